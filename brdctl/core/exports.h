@@ -1,0 +1,20 @@
+// Helpers for the C exports: the one exception guard, and true aliases (two
+// export names of one function).
+#pragma once
+
+#include <cstdint>
+
+#include "common/c_guard.h"
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+template <class F>
+int32_t guarded(F&& body) noexcept {
+    return c_guard<int32_t>(KAVREL_BEYOND_LIMITS, static_cast<F&&>(body));
+}
+
+}  // namespace kavrel::brdctl
+
+// Defines `name` as a second symbol of the exported function `target`.
+#define KAVREL_EXPORT_ALIAS(target) __attribute__((alias(#target)))

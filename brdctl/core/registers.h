@@ -1,0 +1,22 @@
+// Register traffic of the revision-D board: the one place that packs
+// register values into bytes (most significant first) and that reaches
+// memory windows. Every subsystem uses these.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kavrel::brdctl {
+
+inline constexpr int32_t kRegisterBytes = 4;
+
+// 1 to 4 bytes; other counts get KAVREL_BEYOND_LIMITS without a transfer.
+// A read writes the value even when the transfer failed (then from zeros).
+int32_t read_register(uint32_t address, uint32_t& value, int32_t byte_count = kRegisterBytes);
+int32_t write_register(uint32_t address, uint32_t value, int32_t byte_count = kRegisterBytes);
+
+// Blocks through the same vendor requests, addressed to a window.
+int32_t read_block(uint32_t address, std::span<uint8_t> out);
+int32_t write_block(uint32_t address, std::span<const uint8_t> data);
+
+}  // namespace kavrel::brdctl

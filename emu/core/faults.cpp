@@ -1,0 +1,27 @@
+#include "emu/core/faults.h"
+
+namespace kavrel::emu {
+
+void Faults::declare(const std::string& kind) { counters_.try_emplace(kind); }
+
+bool Faults::arm(const std::string& kind, uint32_t after, uint32_t count) {
+    auto it = counters_.find(kind);
+    if (it == counters_.end()) return false;
+    it->second = Counter{after, count};
+    return true;
+}
+
+bool Faults::fails(const std::string& kind) {
+    auto it = counters_.find(kind);
+    if (it == counters_.end()) return false;
+    Counter& c = it->second;
+    if (c.count == 0) return false;
+    if (c.after > 0) {
+        --c.after;
+        return false;
+    }
+    --c.count;
+    return true;
+}
+
+}  // namespace kavrel::emu

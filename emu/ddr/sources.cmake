@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES ddr/ddr.cpp ddr/source.cpp)

@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES fpga/fpga.cpp fpga/identity.cpp)

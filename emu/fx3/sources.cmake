@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES fx3/fx3.cpp)

@@ -1,0 +1,116 @@
+// Listing, opening, closing and resetting the FX3 device.
+#include <cstring>
+#include <string>
+
+#include "common/c_guard.h"
+#include "hostlink/state.h"
+#include "kavrel/hostlink.h"
+
+namespace kavrel::hostlink {
+
+namespace {
+
+constexpr uint8_t kIdentificationRequest = 0xE0;
+constexpr uint8_t kSerialRequest = 0xE1;
+constexpr size_t kIdentificationChars = 12;
+constexpr size_t kSerialChars = 8;
+
+int32_t open_device(int32_t index) {
+    State& s = state();
+    if (!s.listed) return HOSTLINK_NO_DEVICE_LIST;
+    if (s.open) return HOSTLINK_ALREADY_OPEN;
+    if (index < 0 || static_cast<size_t>(index) >= s.devices.size()) return HOSTLINK_OPEN_FAILED;
+    auto device = s.devices[static_cast<size_t>(index)]->open();
+    if (!device) return HOSTLINK_OPEN_FAILED;
+    const auto endpoints = device->endpoints();
+    s.bulk_in.reset();
+    s.bulk_out.reset();
+    for (size_t i = 1; i < endpoints.size(); ++i) {
+        const auto& e = endpoints[i];
+        if (e.type() != usb::kTransferBulk) continue;
+        if (e.is_in())
+            s.bulk_in = e.address;  // the last bulk IN endpoint wins
+        else if (!s.bulk_out)
+            s.bulk_out = e.address;  // the first bulk OUT endpoint
+    }
+    s.open = std::move(device);
+    if (endpoints.empty() || endpoints[0].type() != usb::kTransferControl) return HOSTLINK_NO_CONTROL_ENDPOINT;
+    return HOSTLINK_OK;
+}
+
+void close_device() {
+    State& s = state();
+    s.open.reset();
+    s.bulk_in.reset();
+    s.bulk_out.reset();
+}
+
+// Text of a string reply: up to `limit` characters, ending at a zero byte.
+std::string reply_text(const uint8_t* reply, size_t length, size_t limit) {
+    const size_t n = std::min(length, limit);
+    size_t end = 0;
+    while (end < n && reply[end] != 0) ++end;
+    return std::string(reinterpret_cast<const char*>(reply), end);
+}
+
+int32_t list_devices(int32_t* count, char* serial_list, char* id_list) {
+    State& s = state();
+    close_device();
+    s.devices = usb::list_devices();
+    s.listed = true;
+    const size_t n = std::min<size_t>(s.devices.size(), 255);
+    s.devices.resize(n);
+    if (count) *count = static_cast<int32_t>(n);
+    if (n == 0) return HOSTLINK_FAILED;
+
+    // A device that answers with fewer bytes sets the length asked from then on.
+    uint32_t asked = 16;
+    std::string ids, serials;
+    for (size_t i = 0; i < n; ++i) {
+        open_device(static_cast<int32_t>(i));
+        uint8_t id[16] = {}, serial[16] = {};
+        size_t got = 0;
+        const usb::ControlRequest id_request{kVendorIn, kIdentificationRequest, 0x00FF, 0x00FF};
+        const usb::ControlRequest serial_request{kVendorIn, kSerialRequest, 0x00FF, 0x00FF};
+        if (s.open && s.open->control(id_request, {id, asked}, kEndpointTimeoutMs, got) && got < asked)
+            asked = static_cast<uint32_t>(got);
+        if (s.open && s.open->control(serial_request, {serial, asked}, kEndpointTimeoutMs, got) && got < asked)
+            asked = static_cast<uint32_t>(got);
+        // A device that could not be opened or answered nothing leaves an
+        // empty entry, so positions in the lists stay device indexes.
+        ids += reply_text(id, sizeof id, kIdentificationChars) + ",";
+        serials += reply_text(serial, sizeof serial, kSerialChars) + ",";
+        close_device();
+    }
+    if (id_list) std::strcat(id_list, ids.c_str());
+    if (serial_list) std::strcat(serial_list, serials.c_str());
+    return HOSTLINK_OK;
+}
+
+}  // namespace
+
+}  // namespace kavrel::hostlink
+
+using namespace kavrel::hostlink;
+
+extern "C" {
+
+int32_t Get_Device_List(int32_t* count, char* serial_list, char* id_list) {
+    return kavrel::c_guard<int32_t>(HOSTLINK_FAILED, [&] { return list_devices(count, serial_list, id_list); });
+}
+
+int32_t Initialize_FX3(int32_t index) {
+    return kavrel::c_guard<int32_t>(HOSTLINK_OPEN_FAILED, [&] { return open_device(index); });
+}
+
+int32_t Close_FX3(void) {
+    close_device();
+    return HOSTLINK_OK;
+}
+
+int32_t Reset_FX3(void) {
+    if (state().open) state().open->reset();
+    return HOSTLINK_OK;
+}
+
+}  // extern "C"

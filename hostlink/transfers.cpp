@@ -1,0 +1,85 @@
+// Vendor requests, register transfers and bulk transfers on the open device.
+#include "common/c_guard.h"
+#include "hostlink/state.h"
+#include "kavrel/hostlink.h"
+
+namespace kavrel::hostlink {
+
+namespace {
+
+constexpr uint8_t kRegisterWrite = 0xBA;
+constexpr uint8_t kRegisterRead = 0xBB;
+constexpr unsigned kBulkWaitMs = 3000;
+
+uint16_t high_half(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
+uint16_t low_half(uint32_t address) { return static_cast<uint16_t>(address & 0xFFFF); }
+
+int32_t bulk_read(uint32_t count, uint8_t* data) {
+    State& s = state();
+    if (!s.open || !s.bulk_in || (data == nullptr && count > 0)) return HOSTLINK_BULK_READ_FAILED;
+    auto transfer = s.open->begin_bulk_in(*s.bulk_in, {data, count});
+    if (!transfer || transfer->start_failed()) return HOSTLINK_BULK_READ_FAILED;
+
+    // Up to three waits, the device reset after each of the first two failures.
+    bool completed = transfer->wait(kBulkWaitMs);
+    for (int retry = 0; retry < 2 && !completed; ++retry) {
+        s.open->reset();
+        completed = transfer->wait(kBulkWaitMs);
+    }
+    if (!completed && transfer->pending()) {
+        transfer->abort();
+        transfer->wait(kBulkWaitMs);
+    }
+    size_t received = 0;
+    if (!transfer->finish(received) || !completed) return HOSTLINK_BULK_READ_FAILED;
+    // A short transfer would leave part of the caller's buffer stale.
+    return received == count ? HOSTLINK_OK : HOSTLINK_BULK_READ_FAILED;
+}
+
+int32_t bulk_write(uint32_t count, const uint8_t* data) {
+    State& s = state();
+    if (!s.open || !s.bulk_out || (data == nullptr && count > 0)) return HOSTLINK_BULK_WRITE_FAILED;
+    return s.open->bulk_out(*s.bulk_out, {data, count}, kEndpointTimeoutMs) ? HOSTLINK_OK
+                                                                            : HOSTLINK_BULK_WRITE_FAILED;
+}
+
+}  // namespace
+
+}  // namespace kavrel::hostlink
+
+using namespace kavrel::hostlink;
+
+extern "C" {
+
+int32_t Write_U32_register(uint32_t address, const uint8_t* data, uint32_t count) {
+    // The data stage of an OUT request is only read.
+    return vendor_request(false, kRegisterWrite, high_half(address), low_half(address), const_cast<uint8_t*>(data),
+                          count)
+               ? HOSTLINK_OK
+               : HOSTLINK_WRITE_FAILED;
+}
+
+int32_t Read_U32_register(uint32_t address, uint8_t* data, uint32_t count) {
+    return vendor_request(true, kRegisterRead, high_half(address), low_half(address), data, count)
+               ? HOSTLINK_OK
+               : HOSTLINK_READ_FAILED;
+}
+
+int32_t ControlTransfer_Out(uint8_t request, uint16_t value, uint16_t index, const uint8_t* data, uint32_t count) {
+    return vendor_request(false, request, value, index, const_cast<uint8_t*>(data), count) ? HOSTLINK_OK
+                                                                                            : HOSTLINK_FAILED;
+}
+
+int32_t ControlTransfer_In(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint32_t count) {
+    return vendor_request(true, request, value, index, data, count) ? HOSTLINK_OK : HOSTLINK_FAILED;
+}
+
+int32_t Write_To_FPGA(uint32_t count, const uint8_t* data) {
+    return kavrel::c_guard<int32_t>(HOSTLINK_BULK_WRITE_FAILED, [&] { return bulk_write(count, data); });
+}
+
+int32_t Read_From_FPGA(uint32_t count, uint8_t* data) {
+    return kavrel::c_guard<int32_t>(HOSTLINK_BULK_READ_FAILED, [&] { return bulk_read(count, data); });
+}
+
+}  // extern "C"

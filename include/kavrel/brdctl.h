@@ -1,0 +1,214 @@
+/* KAVREL72 board libraries: brdctl_revd (revision-D board) and brdctl_early
+ * (earlier revision). Both export the functions below with these names and
+ * C types; brdctl_early exports the subset its board supports (its own set is
+ * marked "earlier board" where it differs).
+ *
+ * Every function returns a signed 32-bit status: 0 is success, except
+ * KAVREL72BrdCtrl_Load_Firmware, whose success value is 20. Other results go
+ * through caller-supplied pointers. Buffers belong to the caller.
+ *
+ * Threads: the libraries create no threads and take no locks. All state is
+ * process-global, so calls must come from one thread at a time. */
+#ifndef KAVREL_BRDCTL_H
+#define KAVREL_BRDCTL_H
+
+#include <stdint.h>
+
+#include "kavrel/export.h"
+
+KAVREL_EXTERN_C_BEGIN
+
+/* ---- Status codes produced by the board libraries ------------------------
+ * Statuses of the FX3 access library (1, 6001..6009, see hostlink.h) and of
+ * the FTDI layer (1..7, see ftdi_d2xx.h) are passed through unchanged. */
+enum {
+    KAVREL_OK = 0,
+    KAVREL_SHORT_READ = 8,          /* side-channel read returned fewer bytes */
+    KAVREL_READ_TIMEOUT = 9,        /* expected bytes never queued in time */
+    KAVREL_SHORT_WRITE = 10,        /* bridge accepted fewer bytes */
+    KAVREL_NOT_FOUND = 19,          /* discovery or connection failed */
+    KAVREL_FIRMWARE_LOADED = 20,    /* success value of Load_Firmware */
+    KAVREL_NO_BOARD = 101,          /* no current board / index out of range */
+    KAVREL_CAPTURE_TIMEOUT = 102,   /* capture did not complete in time */
+    KAVREL_NO_DAC_SESSION = 103,    /* no board for the queries / no DAC session */
+    KAVREL_FILE_ERROR = 107,        /* capture or pattern file cannot be opened */
+    KAVREL_JTAG_NO_IR_LENGTH = 109, /* chain device not in the device table */
+    KAVREL_JTAG_CHAIN_MISMATCH = 110,
+    KAVREL_JTAG_FILE_ERROR = 111,   /* programming file cannot be opened */
+    KAVREL_JTAG_CONFIG_FAILED = 113,/* three attempts at one device failed */
+    KAVREL_LIST_MISMATCH = 114,     /* name and value lists differ in length */
+    KAVREL_BAD_PLL_MODE = 122,      /* Configure_PLL mode not 1, 2 or 3 */
+    KAVREL_NO_START_OF_PACKET = 123,/* SPI bridge answer without start byte */
+    KAVREL_BEYOND_LIMITS = 124      /* input beyond what the library can hold */
+};
+
+/* A capture or pattern that does not fit the DDR: this bit pattern OR a size
+ * in units of 1024. */
+#define KAVREL_TOO_LARGE 0x7C000000
+
+/* ---- Board discovery and connection ------------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_KAVREL72_EVM(int32_t *board_count, char *serial_list,
+                                                       int32_t *list_length);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_InitKAVREL72_EVM(const char *board_serial, void *unused,
+                                                       int32_t *fx3_device_count);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Open_KAVREL72_Ports(int32_t board_index, int32_t board_count);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Close_KVR_Ports(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Close_Session(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_DLL_Version(int32_t *first, int32_t *second);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_Family_ID(uint8_t *family);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_Firmware_version(uint8_t *version);
+/* Both do nothing and return 0 (one function). Earlier board: Deassert_Capture
+ * returns 101 without a current board. */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_FTDI_DevStatus(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Deassert_Capture(void);
+
+/* ---- FTDI side channel (port C) ------------------------------------------
+ * Transfers longer than the 655360-byte bit-bang buffer allows (40959 data
+ * bytes) get 124 and nothing is sent. */
+KAVREL_EXPORT int32_t Config_Register_Write_Read(const uint8_t *tx, uint32_t count, uint32_t timeout_ms,
+                                                 uint8_t *rx);
+KAVREL_EXPORT int32_t Set_PortC(uint8_t value);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Clear_Buffer(void);
+
+/* ---- Registers, firmware load, reset --------------------------------------
+ * Values travel most significant byte first; 1 to 4 bytes per access (other
+ * byte counts get 124 without a transfer). Read_Register and Write_Register
+ * are aliases of the _FX3 names. */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_Register(uint32_t address, uint32_t *value, int32_t byte_count);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_Register_FX3(uint32_t address, uint32_t *value,
+                                                        int32_t byte_count);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register(uint32_t address, uint32_t value, int32_t byte_count);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint32_t value,
+                                                         int32_t byte_count);
+/* 20 on success; otherwise the download's code (see FPGA_FPP_Fw_Dwnld in
+ * hostlink.h, including HOSTLINK_FILE_ERROR for an image that cannot be
+ * opened). Earlier board: JTAG configuration, codes 20, 109, 110, 111, 113. */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Load_Firmware(const char *path);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
+
+/* ---- ADC session ---------------------------------------------------------- */
+/* Both lists are modified in place. */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char *names, char *values);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const double *sampling_rate);
+
+/* ---- Capture control ------------------------------------------------------ */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_ADC_to_DDR(uint32_t sample_count, const void *unused,
+                                                       int32_t trigger_mode, uint8_t adc_trigger_flags);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Config2(int32_t ignored, const void *ignored_pointer);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Check_ADC_Busy(int32_t *busy_state);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
+
+/* ---- DDR readback --------------------------------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_Memory(
+    const char *capture_path, const void *unused2, const void *unused3, const void *unused4,
+    const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
+    const int32_t *post_operands, int32_t post_count, uint32_t timeout_ms, int32_t *kept_samples,
+    uint32_t *delivered_total, int32_t *legacy_state, int32_t *open_failure_zero, int32_t *more_cycles,
+    int32_t file_mode, uint16_t *buffer, int32_t channel_stride);
+
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_File(
+    const char *capture_path, const void *unused2, const void *unused3, int32_t *preview,
+    const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
+    const int32_t *post_operands, int32_t post_count, uint32_t timeout_ms, int32_t *kept_samples,
+    uint32_t *delivered_total, int32_t *legacy_state, int32_t *open_failure_zero, int32_t *more_cycles);
+
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_Data(
+    const char *capture_path, int32_t cycle_index, int32_t cycle_count, int32_t *samples,
+    const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
+    const int32_t *post_operands, int32_t post_count, const void *unused10, int32_t *samples_this_call,
+    uint32_t *running_total, int32_t *legacy_state, int32_t *more_cycles);
+
+/* ---- DAC session ---------------------------------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char *names, char *values);
+
+/* Host settings for the DAC session configuration; natural alignment, fields
+ * in this order. */
+typedef struct {
+    double settings_value;
+    int32_t numberofbits;
+    int32_t settings_word2;
+    int32_t settings_word3;
+    int32_t settings_word4;
+    uint8_t settings_byte1;
+    uint8_t trigger_flags;
+} DacSessionSettings;
+
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(const DacSessionSettings *settings);
+
+/* ---- Pattern file conversion ---------------------------------------------
+ * Result: the number of text lines read and converted. The name and value
+ * lists are modified in place. */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Offset_BinRep(const char *input_path, const char *delimiters,
+                                                    const char *output_folder,
+                                                    const int32_t *line_multipliers,
+                                                    const int32_t *byte_channels, int32_t byte_count,
+                                                    int32_t values_per_line, char *names, char *values);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, const char *delimiters,
+                                                      const char *output_folder,
+                                                      const int32_t *line_multipliers,
+                                                      const int32_t *byte_channels, int32_t byte_count,
+                                                      int32_t values_per_line, char *names, char *values);
+
+/* ---- Pattern upload and playback ------------------------------------------ */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_DDR_to_DAC(uint32_t samples, int32_t ignored);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_from_File(const char *path, int32_t ignored1,
+                                                          int32_t ignored2, int32_t *done);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_from_Array(const uint8_t *data, int32_t start_argument,
+                                                           int32_t time_limit, int32_t *position,
+                                                           uint32_t samples, int32_t *done);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_to_DAC(uint32_t samples, const uint8_t *data);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_Data(const char *path, int32_t ignored, int32_t words,
+                                                     int32_t *done, int32_t iteration, int32_t total);
+
+/* ---- Link diagnostics ----------------------------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_JESD204B_TestPattern(int32_t pattern);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Exit_JESD204B_TestPattern(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_RX_TestPattern(int32_t pattern);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_SERDES_TestPattern(int32_t pattern, int32_t word1,
+                                                                   int32_t word2, int32_t word3);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Exit_SERDES_TestPattern(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration_TX(int32_t channel_index,
+                                                               int32_t parameter_offset, int32_t value);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration_RX(int32_t logical_channel,
+                                                               int32_t parameter_offset, int32_t value);
+/* Earlier board only: does nothing (same function as Stop_current_operation
+ * there). */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration(void);
+
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_channel, int32_t sample_time_ms,
+                                                           const char *report_path);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time,
+                                                const char *folder, int32_t step);
+
+KAVREL_EXPORT int32_t PRBS_Verifier(int32_t lane_setting, int32_t pattern, int32_t duration_ms,
+                                    int32_t *result0, int32_t *result1, int32_t *result2,
+                                    int32_t *result3, int32_t *error_flag);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_Start_Function(int32_t start_word, int32_t length,
+                                                         const int32_t *lane_values, int32_t lane_count,
+                                                         int32_t reserved, int32_t counter_setting,
+                                                         int32_t repeat, int32_t capture_mode);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_Stop_Function(void);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_ReadErrorCount_Function(int32_t *lane_counts, int32_t lane_count,
+                                                                  int32_t *total);
+
+/* ---- Clock and PLL -------------------------------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t *table, int32_t word_count,
+                                                    int32_t fabric_pll_counter);
+KAVREL_EXPORT int32_t Altera_Streamer_Based_Config(int32_t logical_channel);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reference_Clock_Frequency(uint64_t *measurement);
+
+/* ---- FPGA bus access through the SPI bridge -------------------------------- */
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Altera_Read_Bytes(const char *description, uint8_t direction_mask,
+                                                        uint32_t baud_rate, uint32_t address,
+                                                        uint8_t *destination, uint32_t count,
+                                                        int32_t select_line);
+KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Altera_Write_Bytes(const char *description, uint8_t direction_mask,
+                                                         uint32_t baud_rate, uint32_t address,
+                                                         const uint8_t *source, uint32_t count,
+                                                         int32_t select_line);
+KAVREL_EXPORT int32_t Altera_SPI_Command(uint32_t send_count, const uint8_t *send, uint32_t receive_count,
+                                         uint8_t *receive);
+
+KAVREL_EXTERN_C_END
+
+#endif

@@ -1,0 +1,16 @@
+// The endpoint list the layer reports for an interface descriptor, kept apart
+// from the device so that it can be checked without hardware.
+#pragma once
+
+#include <libusb.h>
+
+#include <vector>
+
+#include "platform/usb/usb.h"
+
+namespace kavrel::usb {
+
+// The control endpoint first, then the interface's endpoints in descriptor order.
+KAVREL_EXPORT std::vector<Endpoint> endpoints_of(const libusb_interface_descriptor& interface);
+
+}  // namespace kavrel::usb

@@ -1,0 +1,66 @@
+// Test fixture: a fresh process-wide state and one plugged virtual board,
+// reached only through the libraries' C exports, as a host would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kavrel/emu.h"
+#include "kavrel/hostlink.h"
+
+namespace kavrel::test {
+
+// Register writes the board executed, in order, as (address, value) pairs.
+struct RegisterWrite {
+    uint32_t address;
+    uint32_t value;
+    bool operator==(const RegisterWrite&) const = default;
+};
+
+inline std::vector<kavrel_emu_access> access_log(int board) {
+    std::vector<kavrel_emu_access> out(kavrel_emu_access_count(board));
+    for (size_t i = 0; i < out.size(); ++i) kavrel_emu_access_at(board, i, &out[i]);
+    return out;
+}
+
+inline std::vector<RegisterWrite> register_writes(int board) {
+    std::vector<RegisterWrite> out;
+    for (const auto& a : access_log(board))
+        if (a.write) out.push_back({a.address, a.value});
+    return out;
+}
+
+inline int64_t setting(int board, const char* name) {
+    int64_t v = 0;
+    EXPECT_EQ(kavrel_emu_get(board, name, &v), 0) << name;
+    return v;
+}
+
+// Starts every test from nothing plugged and no FX3 device open.
+class VirtualBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Close_FX3();
+        kavrel_emu_unplug_all();
+    }
+    void TearDown() override {
+        Close_FX3();
+        kavrel_emu_unplug_all();
+    }
+
+    // Plugs a revision-D board and opens its FX3 through hostlink.
+    int plug_and_open(const char* serial = "RE10RARa") {
+        const int board = kavrel_emu_plug(serial, 1);
+        int32_t count = 0;
+        char serials[1024] = {}, ids[1024] = {};
+        EXPECT_EQ(Get_Device_List(&count, serials, ids), 0);
+        EXPECT_EQ(Initialize_FX3(count - 1), 0);
+        kavrel_emu_access_clear(board);
+        return board;
+    }
+};
+
+}  // namespace kavrel::test
