@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/c_guard.h"
+#include "hostlink/endpoints.h"
 #include "hostlink/state.h"
 #include "kavrel/hostlink.h"
 
@@ -22,19 +23,11 @@ int32_t open_device(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= s.devices.size()) return HOSTLINK_OPEN_FAILED;
     auto device = s.devices[static_cast<size_t>(index)]->open();
     if (!device) return HOSTLINK_OPEN_FAILED;
-    const auto endpoints = device->endpoints();
-    s.bulk_in.reset();
-    s.bulk_out.reset();
-    for (size_t i = 1; i < endpoints.size(); ++i) {
-        const auto& e = endpoints[i];
-        if (e.type() != usb::kTransferBulk) continue;
-        if (e.is_in())
-            s.bulk_in = e.address;  // the last bulk IN endpoint wins
-        else if (!s.bulk_out)
-            s.bulk_out = e.address;  // the first bulk OUT endpoint
-    }
+    const auto choice = choose_endpoints(device->endpoints());
+    s.bulk_in = choice.bulk_in;
+    s.bulk_out = choice.bulk_out;
     s.open = std::move(device);
-    if (endpoints.empty() || endpoints[0].type() != usb::kTransferControl) return HOSTLINK_NO_CONTROL_ENDPOINT;
+    if (!choice.has_control) return HOSTLINK_NO_CONTROL_ENDPOINT;
     return HOSTLINK_OK;
 }
 

@@ -47,7 +47,7 @@ void Fx3::log(const ControlSetup& setup, std::span<const uint8_t> data, bool ok)
     entry.value = setup.value;
     entry.index = setup.index;
     entry.length = static_cast<uint16_t>(data.size());
-    std::memcpy(entry.data, data.data(), std::min(data.size(), sizeof entry.data));
+    if (!data.empty()) std::memcpy(entry.data, data.data(), std::min(data.size(), sizeof entry.data));
     entry.ok = ok;
     board_.logs.control.push_back(entry);
 
@@ -83,7 +83,7 @@ bool Fx3::answer(const ControlSetup& setup, std::span<uint8_t> data, size_t& tra
         if (!in) return false;
         std::fill(data.begin(), data.end(), uint8_t{0});
         const std::string text = setup.request == kSerial ? board_.serial : std::string(kIdentificationText);
-        std::memcpy(data.data(), text.data(), std::min(text.size(), data.size()));
+        if (!data.empty()) std::memcpy(data.data(), text.data(), std::min(text.size(), data.size()));
         transferred = data.size();
         return true;
     }
