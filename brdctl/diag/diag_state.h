@@ -2,8 +2,23 @@
 // calls); one copy per loaded library, inside the context.
 #pragma once
 
+#include <cstdint>
+
+#include "brdctl/diag/eye_grids.h"
+
 namespace kavrel::brdctl {
 
-struct DiagState {};
+inline constexpr uint32_t kBerResultBytes = 32768;  // 2048 records of 16 bytes
+
+struct DiagState {
+    // The pattern-checker scan measures every cell afresh on each call.
+    EyeGrids checker_grids;
+    // The BER scan's grids and result block, kept between its steps and
+    // between calls (all zeros at load).
+    EyeGrids ber_grids;
+    uint8_t ber_results[kBerResultBytes];
+    // 0x420004 as the last start of the code-error counters found it.
+    uint32_t saved_trigger_control;
+};
 
 }  // namespace kavrel::brdctl

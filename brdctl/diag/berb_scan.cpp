@@ -1,0 +1,151 @@
+// The BER-based eye scan: the FPGA's scan engine walks every phase and step
+// of one half of the eye by itself and leaves the error and bit counts of
+// each point in its result block. The host drives it in five steps so that
+// it stays responsive while the engine scans.
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "brdctl/core/context.h"
+#include "brdctl/core/exports.h"
+#include "brdctl/core/registers.h"
+#include "brdctl/diag/eye_monitor.h"
+#include "brdctl/diag/eye_reports.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+constexpr uint32_t kBerbBase = 0x900000;
+constexpr uint32_t kBerbControl = 0xF000;  // arm / start; read bit 1: scan finished
+constexpr uint32_t kBerbConfig = 0xF001;
+constexpr uint32_t kBerbDwellLow = 0xF002;
+constexpr uint32_t kBerbDwellHigh = 0xF003;
+constexpr uint32_t kBerbConfiguration = 0x400800;
+constexpr uint32_t kBerbStart = 0x1;
+constexpr uint32_t kBerbFinished = 0x2;
+
+constexpr uint32_t kEyeMonitorOnForBerb = 7;
+constexpr int32_t kChannelCount = 8;  // channel index i is logical channel i
+constexpr auto kStatusWait = std::chrono::milliseconds(100);
+
+constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
+constexpr uint32_t kRecordBytes = 16;
+
+int32_t BERB_Register_Write(uint32_t base, uint32_t word_index, uint32_t value) {
+    return write_register(base + 4 * word_index, value);
+}
+
+uint32_t BERB_Register_Read(uint32_t base, uint32_t word_index) {
+    uint32_t value = 0;
+    read_register(base + 4 * word_index, value);
+    return value;
+}
+
+void start_engine(uint32_t channel) {
+    const uint32_t armed = (channel & 0xF) << 2;
+    BERB_Register_Write(kBerbBase, kBerbControl, armed);
+    BERB_Register_Write(kBerbBase, kBerbControl, armed | kBerbStart);
+}
+
+// A failed block read leaves that half of the buffer as it was.
+void read_result_block(DiagState& diag) {
+    for (uint32_t offset = 0; offset < kBerResultBytes; offset += kResultHalfBytes) {
+        uint8_t block[kResultHalfBytes];
+        if (read_block(kBerbBase + offset, block) == KAVREL_OK) std::memcpy(diag.ber_results + offset, block, sizeof block);
+    }
+}
+
+uint32_t record_word(const uint8_t* record, int index) {
+    const uint8_t* b = record + 4 * index;
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+}
+
+// Record p x 64 + s: error count low and high word, then bit count low and high.
+void fill_grid(const DiagState& diag, float (&grid)[kEyePhases][kEyeSteps], int first_step) {
+    for (int p = 0; p < kEyePhases; ++p)
+        for (int s = first_step; s < kEyeSteps; ++s) {
+            const uint8_t* record = diag.ber_results + (p * kEyeSteps + s) * kRecordBytes;
+            const uint64_t errors = uint64_t{record_word(record, 1)} << 32 | record_word(record, 0);
+            const uint64_t bits = uint64_t{record_word(record, 3)} << 32 | record_word(record, 2);
+            grid[p][s] = error_ratio(errors, bits);
+        }
+}
+
+// dwell_time x 100 truncated toward zero, when it fits 32 bits.
+bool dwell_units(double dwell_time, int32_t& out) {
+    const double d = std::trunc(dwell_time * 100.0);
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) return false;  // also NaN
+    out = static_cast<int32_t>(d);
+    return true;
+}
+
+int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const BerReportPaths& paths) {
+    int32_t dwell = 0;
+    if (!dwell_units(dwell_time, dwell)) return KAVREL_BEYOND_LIMITS;
+    if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
+    std::memset(diag.ber_results, 0, sizeof diag.ber_results);
+    EyeQ_Register_Write(channel, kEyeControl, kEyeMonitorOnForBerb);
+    select_eye_half(channel, EyeHalf::upper);
+    // The dwell as a 64-bit signed value over two words.
+    BERB_Register_Write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
+    BERB_Register_Write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
+    BERB_Register_Write(kBerbBase, kBerbConfig, kBerbConfiguration);
+    start_engine(channel);
+    return KAVREL_OK;
+}
+
+int32_t engine_finished() {
+    std::this_thread::sleep_for(kStatusWait);
+    return (BERB_Register_Read(kBerbBase, kBerbControl) & kBerbFinished) ? 1 : 0;
+}
+
+int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
+    read_result_block(diag);
+    fill_grid(diag, diag.ber_grids.upper, 0);
+    select_eye_half(channel, EyeHalf::lower);
+    start_engine(channel);
+    return KAVREL_OK;
+}
+
+int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReportPaths& paths) {
+    read_result_block(diag);
+    // Step 0 of the lower half is the centre line again; its cells stay 0.0.
+    fill_grid(diag, diag.ber_grids.lower, 1);
+    const int32_t report = write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
+    // The eye monitor is switched off even when the reports failed.
+    select_eye_half(channel, EyeHalf::upper);
+    EyeQ_Register_Write(channel, kEyeControl, 0);
+    return report;
+}
+
+int32_t berb_eye_scan(DiagState& diag, int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
+    BerReportPaths paths;
+    if (channel_index < 0 || channel_index >= kChannelCount || !make_ber_report_paths(folder, paths))
+        return KAVREL_BEYOND_LIMITS;
+    const auto channel = static_cast<uint32_t>(channel_index);
+    switch (step) {
+    case 1: return start_scan(diag, channel, dwell_time, paths);
+    case 2:
+    case 4: return engine_finished();
+    case 3: return read_upper_start_lower(diag, channel);
+    case 5: return read_lower_and_report(diag, channel, paths);
+    default: return KAVREL_BEYOND_LIMITS;
+    }
+}
+
+}  // namespace
+
+}  // namespace kavrel::brdctl
+
+using namespace kavrel::brdctl;
+
+extern "C" {
+
+int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
+    if (!folder) return KAVREL_BEYOND_LIMITS;
+    return guarded([&] { return berb_eye_scan(context().diag, channel_index, dwell_time, folder, step); });
+}
+
+}  // extern "C"

@@ -1,0 +1,34 @@
+#include "brdctl/diag/eye_monitor.h"
+
+#include "brdctl/core/registers.h"
+#include "brdctl/diag/reconfiguration.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+constexpr uint32_t kModeKeep = 0xFFFB;   // bits 0..15 except the half bit
+constexpr uint32_t kLowerHalfBit = 0x4;
+}  // namespace
+
+int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value) {
+    return controller_write(kEyeMonitorGroup, logical_channel, offset, value, OnFailure::finish_sequence);
+}
+
+uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
+    // No status poll between the read command and the data read: the
+    // transfer time over USB is the only spacing.
+    write_register(kEyeMonitorGroup.channel, logical_channel);
+    write_register(kEyeMonitorGroup.offset, kEyeMode);
+    write_register(kEyeMonitorGroup.command, kControllerRead);
+    uint32_t value = 0;
+    read_register(kEyeMonitorGroup.data, value);
+    return value;
+}
+
+int32_t select_eye_half(uint32_t logical_channel, EyeHalf half) {
+    uint32_t mode = EyeQ_Mode_Read(logical_channel) & kModeKeep;
+    if (half == EyeHalf::lower) mode |= kLowerHalfBit;
+    return EyeQ_Register_Write(logical_channel, kEyeMode, mode);
+}
+
+}  // namespace kavrel::brdctl
