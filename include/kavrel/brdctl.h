@@ -160,34 +160,82 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_to_DAC(uint32_t samples, const uint8
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_Data(const char *path, int32_t ignored, int32_t words,
                                                      int32_t *done, int32_t iteration, int32_t total);
 
-/* ---- Link diagnostics ----------------------------------------------------- */
+/* ---- Link diagnostics -----------------------------------------------------
+ * Test patterns and reconfiguration writes act on the open FX3 device, not on
+ * the current board. The five test-pattern functions always return 0. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_JESD204B_TestPattern(int32_t pattern);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Exit_JESD204B_TestPattern(void);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_RX_TestPattern(int32_t pattern);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_SERDES_TestPattern(int32_t pattern, int32_t word1,
                                                                    int32_t word2, int32_t word3);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Exit_SERDES_TestPattern(void);
+/* One analog setting of transmit channel 0..7 (logical channels 8, 9, 10, 11,
+ * 16, 17, 18, 19). Another index gets 124 and nothing is written. Result: the
+ * status of the command write (all four writes are issued). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration_TX(int32_t channel_index,
                                                                int32_t parameter_offset, int32_t value);
+/* The same for a receive channel given by its logical channel number. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration_RX(int32_t logical_channel,
                                                                int32_t parameter_offset, int32_t value);
 /* Earlier board only: does nothing (same function as Stop_current_operation
  * there). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration(void);
 
+/* Pattern-checker eye scan of a logical channel: 32 phases x 64 steps of the
+ * upper half, 32 x 63 of the lower half, sample_time_ms per point, then the
+ * plot report at report_path (created or truncated). Result: the status of
+ * the final eye-monitor-off write.
+ * - A null report_path: 124, nothing done.
+ * - A report that cannot be created or written: the eye monitor is still
+ *   switched off, and the result is 107.
+ * - A point without checker result is closed (1.0); when that point is phase
+ *   p, step 0 of the upper half, the lower half's step-0 cell L[p][0] (which
+ *   otherwise holds that point's error count) is closed too.
+ * - The plot's row bound R = V / 2 + 10 can pass step 63 (from V = 108 on);
+ *   the plot then ends at step 63 on either side: no rows are shown for steps
+ *   the scan does not measure. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_channel, int32_t sample_time_ms,
                                                            const char *report_path);
+/* BER-based eye scan in five steps: 1 start (result 0), 2 and 4 wait 100 ms
+ * and return the engine's finished bit (0 or 1), 3 read the upper half and
+ * start the lower half (0), 5 read the lower half, write "berdata.txt" and
+ * "EyeQ Plot.txt" into folder and switch the eye monitor off (0). The grids
+ * are kept between calls.
+ * - channel_index outside 0..7, a null folder or a folder path over 185
+ *   characters: 124 at every step, nothing done.
+ * - A step other than 1..5: 124, nothing done. (The earlier board answers
+ *   step - 1 there.)
+ * - Step 1 with dwell_time x 100 beyond 32-bit signed (or not a number):
+ *   124, nothing done.
+ * - Step 1 when a report file cannot be created: 107, the board untouched.
+ *   Step 5 when a report file cannot be created or written: the eye monitor
+ *   is still switched off, and the result is 107. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time,
                                                 const char *folder, int32_t step);
 
+/* Runs the PRBS verifier for duration_ms; stores each result word as soon as
+ * its read succeeded, and error_flag 1 when word 0 or 1 is non-zero. Returns
+ * 0 or the status of the first failing access. Null outputs: 124; no current
+ * board (its invertserdesdata is written): 101; both before any access. */
 KAVREL_EXPORT int32_t PRBS_Verifier(int32_t lane_setting, int32_t pattern, int32_t duration_ms,
                                     int32_t *result0, int32_t *result1, int32_t *result2,
                                     int32_t *result3, int32_t *error_flag);
+/* Starts the code-error counters of lane_count lanes (0..8, compared
+ * unsigned); capture_mode 1 also arms a capture of matching length. Returns 0
+ * or the status of the first failing access. Checked before any access, in
+ * this order: lane_count above 8 or a null lane_values with lanes: 124; no
+ * current board: 101; capture mode with jesdipcore_l 0 (no lane to divide
+ * the length by): 124. 0x420004 is saved only when its read succeeded. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_Start_Function(int32_t start_word, int32_t length,
                                                          const int32_t *lane_values, int32_t lane_count,
                                                          int32_t reserved, int32_t counter_setting,
                                                          int32_t repeat, int32_t capture_mode);
+/* Stops the counters and restores 0x420004 as the last start saved it (0
+ * before any start). Needs no current board. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_Stop_Function(void);
+/* Stores each lane count as soon as its read succeeded, the total after both
+ * total reads. lane_count above 8 (unsigned), a null lane_counts with lanes
+ * or a null total: 124 before any access. Needs no current board. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_ReadErrorCount_Function(int32_t *lane_counts, int32_t lane_count,
                                                                   int32_t *total);
 

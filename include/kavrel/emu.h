@@ -28,6 +28,51 @@
  * Further settings belong to the models that use them and are listed with
  * those models below.
  *
+ * Link diagnostics (revision D):
+ *   Reconfiguration controller, words at 0x800400 + 4 x index, one group of
+ *   four per function: analog settings 0x800420 (logical channel), 0x800428
+ *   (command), 0x80042C (offset), 0x800430 (data); eye monitor (EyeQ)
+ *   0x800440 ... 0x800450; streamer 0x8004E0 ... 0x8004F0. Command 1 stores
+ *   the data word as the channel's register at the offset, command 2 answers
+ *   it in the data word (0 if never written). Every command write is logged
+ *   with the channel, offset and data at that moment (kavrel_emu_reconfig_*).
+ *   Pattern checker: writing 1 to 0x800020 (with 2 in the mode register
+ *   0x800028) measures the point that the eye monitor of the channel last
+ *   written to 0x800440 samples (EyeQ phase 1, step 2, mode bit 2 = lower
+ *   half; with its control 0 off, the centre phase at step 0) and sets bit 1
+ *   of 0x800020 with the counts in 0x80002C/30 (bits) and 0x800034/38
+ *   (errors); without a result bit 1 stays clear.
+ *   BERB engine: a write to 0x93C000 with bit 0 set starts a scan of channel
+ *   (value >> 2) & 0xF, half as its EyeQ mode bit 2 says; once finished, bit 1
+ *   of 0x93C000 reads 1 and the 32768-byte block at 0x900000 holds record
+ *   p x 64 + s (error count low, high, bit count low, high; words most
+ *   significant byte first). The BERB is fed only while the channel's EyeQ
+ *   control is 7 and the dwell (0x93C008 low, 0x93C00C high, 64-bit signed)
+ *   is positive; otherwise every record is 0.
+ *   "eye<c>_centre_phase"     synthetic eye of logical channel c (0..31):
+ *                             centre phase 0..31 (default 16)
+ *   "eye<c>_width"            open phases on the centre line (default 12);
+ *                             the open phases narrow to one at the last open step
+ *   "eye<c>_height"           open steps of the upper half at the centre phase,
+ *                             step 0 included (default 24)
+ *   "eye<c>_lower_height"     the same for the lower half (default 24); the
+ *                             vertical opening a scan reports is the sum of both
+ *   "eye<c>_no_result_phases" bit mask: the pattern checker gives no result at
+ *                             these phases (default 0)
+ *                             Outside the eye a point at distance d (phases or
+ *                             steps, whichever is larger) has 16^(d-1) errors,
+ *                             at most half the bits. Channels from 32 on have no
+ *                             eye: the checker gives no result there.
+ *   "eye_bits_per_point"      compared bits of each point (default 2^36)
+ *   "berb_done_after_polls"   status polls after a start that still read 0
+ *                             (0: the first poll reads 1)
+ *   "prbs_result0".."prbs_result3"  words 0x94002C..0x940038 the PRBS verifier
+ *                             leaves when its run control 0x940020 falls to 0
+ *   "cer_lane0_errors".."cer_lane7_errors"  code errors of lane i, read at
+ *                             0x80104 + 0x100 x i once the counters were started
+ *                             (non-zero write to 0x80000); the total reads
+ *                             their sum (0x8000C low word, 0x80010 high word)
+ *
  * Fault kinds (kavrel_emu_fault): the `count` operations of that kind that
  * follow the next `after` ones fail.
  *   "control"         any vendor request
@@ -93,6 +138,32 @@ KAVREL_EXPORT int kavrel_emu_control_at(int32_t board, size_t index, kavrel_emu_
 /* Length of every bulk OUT transfer, in order. */
 KAVREL_EXPORT size_t kavrel_emu_bulk_out_count(int32_t board);
 KAVREL_EXPORT int kavrel_emu_bulk_out_at(int32_t board, size_t index, uint32_t *length);
+
+/* Reconfiguration controller groups. */
+enum {
+    KAVREL_EMU_RECONFIG_ANALOG = 0,      /* analog (PMA) settings, 0x800420 */
+    KAVREL_EMU_RECONFIG_EYE_MONITOR = 1, /* EyeQ, 0x800440 */
+    KAVREL_EMU_RECONFIG_STREAMER = 2     /* streamer, 0x8004E0 */
+};
+
+/* One write to a group's command word, with the group's other words at that
+ * moment (for a read command, data is the value answered). */
+typedef struct {
+    int32_t group;
+    uint32_t channel;
+    uint32_t command;
+    uint32_t offset;
+    uint32_t data;
+} kavrel_emu_reconfig_command;
+
+/* Every command write, in order; cleared only by kavrel_emu_reconfig_clear. */
+KAVREL_EXPORT size_t kavrel_emu_reconfig_count(int32_t board);
+KAVREL_EXPORT int kavrel_emu_reconfig_at(int32_t board, size_t index, kavrel_emu_reconfig_command *out);
+KAVREL_EXPORT void kavrel_emu_reconfig_clear(int32_t board);
+/* A controller register of one channel as write commands left it: 0, or -1
+ * if it was never written. */
+KAVREL_EXPORT int kavrel_emu_reconfig_value(int32_t board, int32_t group, uint32_t channel, uint32_t offset,
+                                            uint32_t *value);
 
 KAVREL_EXTERN_C_END
 
