@@ -7,3 +7,4 @@ kavrel_test(brdctl_eye_reports_test
 target_compile_definitions(brdctl_eye_reports_test PRIVATE KAVREL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/brdctl/diag/golden")
 kavrel_test(brdctl_pattern_checker_scan_test
   SOURCES brdctl/diag/pattern_checker_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
+kavrel_test(brdctl_berb_scan_test SOURCES brdctl/diag/berb_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
