@@ -8,3 +8,5 @@ target_compile_definitions(brdctl_eye_reports_test PRIVATE KAVREL_GOLDEN_DIR="${
 kavrel_test(brdctl_pattern_checker_scan_test
   SOURCES brdctl/diag/pattern_checker_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
 kavrel_test(brdctl_berb_scan_test SOURCES brdctl/diag/berb_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
+kavrel_test(brdctl_prbs_verifier_test SOURCES brdctl/diag/prbs_verifier_test.cpp LIBS ${DIAG_TEST_LIBS})
+kavrel_test(brdctl_code_error_counters_test SOURCES brdctl/diag/code_error_counters_test.cpp LIBS ${DIAG_TEST_LIBS})
