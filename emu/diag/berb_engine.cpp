@@ -6,9 +6,9 @@
 // number of polls, and the block holds the scan from then on.
 #include <algorithm>
 #include <array>
-#include <memory>
 
 #include "emu/core/board.h"
+#include "emu/diag/revision_d_model.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
 
@@ -98,13 +98,8 @@ private:
     bool running_ = false;
 };
 
-std::unique_ptr<Model> make_engine(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<BerbEngine>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(43, make_engine);
+KAVREL_EMU_MODEL(43, make_revision_d_model<BerbEngine>);
 
 }  // namespace kavrel::emu

@@ -2,10 +2,10 @@
 // non-zero write to 0x80000) each lane's count register reads the count its
 // setting gives; the total reads their sum, low word at 0x8000C and high word
 // at 0x80010. Before the first start they read 0.
-#include <memory>
 #include <string>
 
 #include "emu/core/board.h"
+#include "emu/diag/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -45,13 +45,8 @@ private:
     bool started_ = false;
 };
 
-std::unique_ptr<Model> make_counters(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<CodeErrorCounters>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(45, make_counters);
+KAVREL_EMU_MODEL(45, make_revision_d_model<CodeErrorCounters>);
 
 }  // namespace kavrel::emu

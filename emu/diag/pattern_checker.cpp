@@ -1,9 +1,9 @@
 // The FPGA's pattern checker: a start (1 written to 0x800020) measures the
 // point the eye monitor of the addressed channel samples now and leaves the
 // compared-bit and error counts with the result-ready bit 1.
-#include <memory>
 
 #include "emu/core/board.h"
+#include "emu/diag/revision_d_model.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
 
@@ -59,13 +59,8 @@ private:
     Board& board_;
 };
 
-std::unique_ptr<Model> make_checker(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<PatternChecker>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(42, make_checker);
+KAVREL_EMU_MODEL(42, make_revision_d_model<PatternChecker>);
 
 }  // namespace kavrel::emu

@@ -1,9 +1,9 @@
 // The SERDES pattern verifier: when its run control falls from 1 to 0 it
 // leaves the four result words the settings give.
-#include <memory>
 #include <string>
 
 #include "emu/core/board.h"
+#include "emu/diag/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -34,13 +34,8 @@ private:
     bool running_ = false;
 };
 
-std::unique_ptr<Model> make_verifier(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<PrbsVerifier>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(44, make_verifier);
+KAVREL_EMU_MODEL(44, make_revision_d_model<PrbsVerifier>);
 
 }  // namespace kavrel::emu

@@ -1,8 +1,7 @@
 #include "emu/diag/reconfig_controller.h"
 
-#include <memory>
-
 #include "emu/core/board.h"
+#include "emu/diag/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -20,14 +19,9 @@ constexpr Group kGroups[] = {{KAVREL_EMU_RECONFIG_ANALOG, 0x800420},
 constexpr uint32_t kCommand = 0x8, kOffset = 0xC, kData = 0x10;
 constexpr uint32_t kWrite = 1, kRead = 2;
 
-std::unique_ptr<Model> make_controller(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<ReconfigController>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(40, make_controller);
+KAVREL_EMU_MODEL(40, make_revision_d_model<ReconfigController>);
 
 void ReconfigController::register_written(uint32_t address, uint32_t value) {
     for (const Group& g : kGroups) {

@@ -13,14 +13,7 @@
 
 namespace {
 
-using kavrel::test::access_log;
-using kavrel::test::DiagTest;
-using kavrel::test::eyeq_register;
-using kavrel::test::read_addresses;
-using kavrel::test::register_writes;
-using kavrel::test::RegisterWrite;
-using kavrel::test::TempDir;
-using kavrel::test::text_of;
+using namespace kavrel::test;
 
 class BerbScan : public DiagTest {
 protected:

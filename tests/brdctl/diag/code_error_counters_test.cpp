@@ -6,11 +6,7 @@
 
 namespace {
 
-using kavrel::test::access_log;
-using kavrel::test::DiagTest;
-using kavrel::test::read_addresses;
-using kavrel::test::register_writes;
-using kavrel::test::RegisterWrite;
+using namespace kavrel::test;
 
 class CodeErrorCounters : public DiagTest {
 protected:

@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "kavrel/emu.h"
 #include "support/board_library.h"
+#include "support/temp_file.h"
 
 namespace kavrel::test {
 
@@ -31,8 +30,8 @@ inline std::vector<uint32_t> read_addresses(int board) {
 }
 
 inline std::string text_of(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto bytes = read_file(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 inline uint32_t eyeq_register(int board, uint32_t channel, uint32_t offset) {

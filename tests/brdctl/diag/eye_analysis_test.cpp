@@ -8,7 +8,7 @@ namespace {
 
 using kavrel::brdctl::Eye_Analysis;
 using kavrel::brdctl::EyeResults;
-using kavrel::test::GridBuilder;
+using namespace kavrel::test;
 
 TEST(EyeAnalysis, OpenRegionAcrossPhaseZeroCentresOnItsMiddle) {
     // Open at 28..31 and 0..3: the edge is found at 28 (no wrap from 31 to 0).

@@ -15,9 +15,7 @@ namespace {
 
 using kavrel::brdctl::BerReportPaths;
 using kavrel::brdctl::EyeGrids;
-using kavrel::test::GridBuilder;
-using kavrel::test::TempDir;
-using kavrel::test::text_of;
+using namespace kavrel::test;
 
 std::string golden(const char* name) { return text_of(std::string(KAVREL_GOLDEN_DIR) + "/" + name); }
 

@@ -8,14 +8,7 @@
 
 namespace {
 
-using kavrel::test::access_log;
-using kavrel::test::DiagTest;
-using kavrel::test::eyeq_register;
-using kavrel::test::reconfig_commands;
-using kavrel::test::register_writes;
-using kavrel::test::RegisterWrite;
-using kavrel::test::TempDir;
-using kavrel::test::text_of;
+using namespace kavrel::test;
 
 constexpr int kPoints = 32 * 64 + 32 * 63;
 

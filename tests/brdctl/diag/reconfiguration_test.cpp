@@ -10,11 +10,7 @@ namespace {
 
 using kavrel::brdctl::EyeHalf;
 using kavrel::brdctl::OnFailure;
-using kavrel::test::DiagTest;
-using kavrel::test::read_addresses;
-using kavrel::test::reconfig_commands;
-using kavrel::test::register_writes;
-using kavrel::test::RegisterWrite;
+using namespace kavrel::test;
 
 using Reconfiguration = DiagTest;
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-using kavrel::test::DiagTest;
-using kavrel::test::register_writes;
-using kavrel::test::RegisterWrite;
+using namespace kavrel::test;
 
 struct PatternCase {
     const char* name;

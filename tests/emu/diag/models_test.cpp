@@ -7,7 +7,7 @@
 
 namespace {
 
-using kavrel::test::VirtualBoardTest;
+using namespace kavrel::test;
 
 class DiagModels : public VirtualBoardTest {
 protected:
