@@ -53,13 +53,15 @@ void start_engine(uint32_t channel) {
 void read_result_block(DiagState& diag) {
     for (uint32_t offset = 0; offset < kBerResultBytes; offset += kResultHalfBytes) {
         uint8_t block[kResultHalfBytes];
-        if (read_block(kBerbBase + offset, block) == KAVREL_OK) std::memcpy(diag.ber_results + offset, block, sizeof block);
+        if (read_block(kBerbBase + offset, block) == KAVREL_OK)
+            std::memcpy(diag.ber_results + offset, block, sizeof block);
     }
 }
 
 uint32_t record_word(const uint8_t* record, int index) {
     const uint8_t* b = record + 4 * index;
-    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 |
+           b[3];
 }
 
 // Record p x 64 + s: error count low and high word, then bit count low and high.

@@ -78,7 +78,8 @@ int32_t start_counters(Context& ctx, const BoardRecord& board, const CounterStar
         if (const int32_t s = write_register(lane_setting_register(i), static_cast<uint32_t>(a.lane_values[i]));
             s != KAVREL_OK)
             return s;
-    if (const int32_t s = write_sequence({{kCounterSetting, a.counter_setting}, {kConverterResolution, board.jesdipcore_n}});
+    if (const int32_t s =
+            write_sequence({{kCounterSetting, a.counter_setting}, {kConverterResolution, board.jesdipcore_n}});
         s != KAVREL_OK)
         return s;
 

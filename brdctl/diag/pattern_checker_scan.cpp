@@ -72,10 +72,12 @@ void scan_upper_half(EyeGrids& grids, uint32_t channel, int32_t sample_time_ms) 
 
 void scan_lower_half(EyeGrids& grids, uint32_t channel, int32_t sample_time_ms) {
     for (int p = 0; p < kEyePhases; ++p)
-        for (int s = 1; s < kEyeSteps; ++s) grids.lower[p][s] = cell(measure_point(channel, p, s, EyeHalf::lower, sample_time_ms));
+        for (int s = 1; s < kEyeSteps; ++s)
+            grids.lower[p][s] = cell(measure_point(channel, p, s, EyeHalf::lower, sample_time_ms));
 }
 
-int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t sample_time_ms, const char* report_path) {
+int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t sample_time_ms,
+                             const char* report_path) {
     const auto channel = static_cast<uint32_t>(logical_channel);
     EyeQ_Register_Write(channel, kEyeControl, kEyeMonitorOn);
     select_eye_half(channel, EyeHalf::upper);

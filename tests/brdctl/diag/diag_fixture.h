@@ -46,7 +46,9 @@ protected:
         BoardLibraryTest::SetUp();
         board = plug_and_open();
     }
-    void set(const std::string& name, int64_t value) { ASSERT_EQ(kavrel_emu_set(board, name.c_str(), value), 0) << name; }
+    void set(const std::string& name, int64_t value) {
+        ASSERT_EQ(kavrel_emu_set(board, name.c_str(), value), 0) << name;
+    }
     void clear_logs() {
         kavrel_emu_access_clear(board);
         kavrel_emu_reconfig_clear(board);

@@ -4,7 +4,8 @@ kavrel_test(brdctl_reconfiguration_test SOURCES brdctl/diag/reconfiguration_test
 kavrel_test(brdctl_eye_analysis_test SOURCES brdctl/diag/eye_analysis_test.cpp LIBS ${DIAG_TEST_LIBS})
 kavrel_test(brdctl_eye_reports_test
   SOURCES brdctl/diag/eye_reports_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
-target_compile_definitions(brdctl_eye_reports_test PRIVATE KAVREL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/brdctl/diag/golden")
+target_compile_definitions(brdctl_eye_reports_test
+  PRIVATE KAVREL_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/brdctl/diag/golden")
 kavrel_test(brdctl_pattern_checker_scan_test
   SOURCES brdctl/diag/pattern_checker_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
 kavrel_test(brdctl_berb_scan_test SOURCES brdctl/diag/berb_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
