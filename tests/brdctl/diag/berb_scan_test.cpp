@@ -83,6 +83,22 @@ TEST_F(BerbScan, WaitStepsReturnTheFinishedBit) {
     EXPECT_TRUE(register_writes(board).empty());
 }
 
+// Step 3: the block in two reads of 16384 bytes, then the lower half and a
+// new start.
+TEST_F(BerbScan, ReadsTheUpperHalfAndStartsTheLower) {
+    ASSERT_EQ(step(1), 0);
+    clear_logs();
+    ASSERT_EQ(step(3), 0);
+    std::vector<std::pair<uint32_t, uint32_t>> reads;
+    for (const auto& a : access_log(board))
+        if (!a.write) reads.emplace_back(a.address, a.length);
+    EXPECT_EQ(reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x900000, 16384}, {0x904000, 16384}, {0x800450, 4}}));
+    EXPECT_EQ(register_writes(board),
+              (std::vector<RegisterWrite>{{0x800440, 5}, {0x80044C, 3}, {0x800448, 2},
+                                          {0x800440, 5}, {0x80044C, 3}, {0x800450, 4}, {0x800448, 1},
+                                          {0x93C000, 0x14}, {0x93C000, 0x15}}));
+}
+
 TEST_F(BerbScan, ReportsTheSyntheticEye) {
     full_scan();
     const std::string report = plot();
