@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plain (warnings
-# are errors), once under AddressSanitizer + UndefinedBehaviorSanitizer.
+# are errors), once under AddressSanitizer + UndefinedBehaviorSanitizer, then
+# each libFuzzer target for a bounded time (clang, same sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -14,5 +15,24 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+fuzz_seconds=${KAVREL_FUZZ_SECONDS:-10}
+echo "== libFuzzer targets, ${fuzz_seconds} s each"
+CC=clang CXX=clang++ ./scripts/build.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON \
+  -DKAVREL_FUZZ=ON -DKAVREL_TESTS=OFF -DKAVREL_BENCH=OFF
+mkdir -p build/fuzz/artifacts build/fuzz/logs
+for target in build/fuzz/tests/fuzz/fuzz_*; do
+  name=$(basename "$target")
+  mkdir -p "build/fuzz/corpus/$name"  # new inputs go here, the seeds stay as committed
+  log=build/fuzz/logs/$name.log
+  if ! ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      "$target" -max_total_time="$fuzz_seconds" -max_len=16384 -timeout=10 -close_fd_mask=1 \
+      -artifact_prefix="build/fuzz/artifacts/$name-" "build/fuzz/corpus/$name" "tests/fuzz/corpus/$name" 2>"$log"; then
+    tail -n 60 "$log"
+    echo "$name failed; the input that did it is in build/fuzz/artifacts/"
+    exit 1
+  fi
+  echo "$name: $(grep -E '^Done [0-9]+ runs' "$log" || tail -n 1 "$log")"
+done
 
 echo "== all tests passed"
