@@ -87,7 +87,14 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Load_Firmware(const char *path);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
 
 /* ---- ADC session ---------------------------------------------------------- */
-/* Both lists are modified in place. */
+/* Session initialisation (ADC here, DAC below): `names` and `values` are
+ * parallel lists, entries separated by line feeds. On success both are cut in
+ * place (each entry blank-free and zero-terminated, names lower-cased).
+ * 101: no current board. 114: the lists differ in length; only the session's
+ * start values are applied. 124: a null list, or a list beyond what the
+ * board record holds (ADC: 999 entries of 999 characters; DAC: 5999 of 2003;
+ * plus each structured value's own limit); the record stays as it was, and
+ * so do the lists when their entry count or length was the reason. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char *names, char *values);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const double *sampling_rate);
 
