@@ -63,9 +63,7 @@ int32_t count_active_channels(const BoardRecord& r) {
 int32_t read_adc_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
     if (const int32_t s = parse_lane_mapping(value, m); s != KAVREL_OK) return s;
-    std::copy(m.lanes.begin(), m.lanes.end(), r.lane_map_lane);
-    std::copy(m.values.begin(), m.values.end(), r.lane_map_value);
-    r.lane_map_count = static_cast<int32_t>(m.values.size());
+    store_lane_mapping(m, {r.lane_map_lane, r.lane_map_value, r.lane_map_count});
     return KAVREL_OK;
 }
 

@@ -32,6 +32,14 @@ int32_t store_text(std::span<char> field, std::string_view value) {
     return KAVREL_OK;
 }
 
+void store_lane_mapping(const LaneMapping& mapping, const LaneTables& tables) {
+    const std::size_t lanes = std::min(mapping.lanes.size(), static_cast<std::size_t>(kLanePairs));
+    const std::size_t pairs = std::min(mapping.values.size(), lanes);
+    std::copy_n(mapping.lanes.begin(), lanes, tables.lanes);
+    std::copy_n(mapping.values.begin(), pairs, tables.values);
+    tables.count = static_cast<int32_t>(pairs);
+}
+
 void store_bitpack_entries(std::span<const BitpackEntry> entries, const BitpackTables& tables) {
     const std::size_t n = std::min(entries.size(), static_cast<std::size_t>(kBitpackEntries));
     for (std::size_t i = 0; i < n; ++i) {

@@ -64,6 +64,14 @@ inline constexpr std::size_t kBitpackTextLength = kBitpackTextSize - 1;
 // when it does not fit.
 int32_t store_text(std::span<char> field, std::string_view value);
 
+// Copies a parsed lane mapping into a side's two tables and pair count.
+struct LaneTables {
+    uint32_t (&lanes)[kLanePairs];
+    uint32_t (&values)[kLanePairs];
+    int32_t& count;
+};
+void store_lane_mapping(const LaneMapping& mapping, const LaneTables& tables);
+
 // Copies parsed bit-packing entries into a side's four tables and count.
 struct BitpackTables {
     uint32_t (&channel)[kBitpackEntries];

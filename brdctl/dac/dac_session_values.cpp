@@ -24,9 +24,7 @@ constexpr AbsentDefault kDacAbsentDefaults[] = {
 int32_t read_dac_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
     if (const int32_t s = parse_lane_mapping(value, m); s != KAVREL_OK) return s;
-    std::copy(m.lanes.begin(), m.lanes.end(), r.dac_lanemapping_lane);
-    std::copy(m.values.begin(), m.values.end(), r.dac_lanemapping_target);
-    r.dac_lanemapping_count = static_cast<int32_t>(m.values.size());
+    store_lane_mapping(m, {r.dac_lanemapping_lane, r.dac_lanemapping_target, r.dac_lanemapping_count});
     return KAVREL_OK;
 }
 

@@ -1,5 +1,6 @@
 // The host's two parallel parameter lists, built from (name, value) pairs
-// and held in writable storage, as the session functions take them.
+// and held in writable storage, as the session functions take them; and
+// long values made of repeated items.
 #pragma once
 
 #include <initializer_list>
@@ -25,5 +26,12 @@ struct ParameterLists {
         return *this;
     }
 };
+
+// `times` copies of `item` joined by `separator`, for long values.
+inline std::string repeated(const std::string& item, int times, const std::string& separator = ",") {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += (i ? separator : "") + item;
+    return out;
+}
 
 }  // namespace kavrel::test

@@ -4,21 +4,20 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "kavrel/brdctl.h"
-#include "support/board_library.h"
-#include "support/parameter_lists.h"
-#include "support/record_fields.h"
+#include "support/session_test.h"
 
 namespace {
 
 using kavrel::brdctl::BoardRecord;
+using kavrel::test::first;
+using kavrel::test::KeyCase;
 using kavrel::test::ParameterLists;
 using kavrel::test::record_difference;
-using kavrel::test::RecordField;
+using kavrel::test::repeated;
 using R = BoardRecord;
 
 // The console tool's built-in lists.
@@ -36,26 +35,11 @@ const char kConsoleValues[] =
     "0.611G to 1.5G:0x081010,1.5G to 3.125G:0x080808,3.125G to 6.5G:0x080404\n0\n0\n1\n"
     "lane0:0,lane1:1,lane2:2,lane3:3\n0";
 
-std::string repeated(const std::string& item, int times, const std::string& separator = ",") {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += (i ? separator : "") + item;
-    return out;
-}
-
-class AdcSession : public kavrel::test::BoardLibraryTest {
+class AdcSession : public kavrel::test::SessionTest<&KAVREL72BrdCtrl_Initialize_ADC_Session> {
 protected:
-    int32_t initialize(ParameterLists lists) {
-        return KAVREL72BrdCtrl_Initialize_ADC_Session(lists.names.data(), lists.values.data());
-    }
     int32_t initialize_console() {
         std::string names = kConsoleNames, values = kConsoleValues;
         return KAVREL72BrdCtrl_Initialize_ADC_Session(names.data(), values.data());
-    }
-    // The record after a session with empty lists on a board fresh from load.
-    BoardRecord fresh_session() {
-        kavrel::brdctl::reset_context();
-        EXPECT_EQ(initialize({}), KAVREL_OK);
-        return record();
     }
 };
 
@@ -70,12 +54,12 @@ TEST_F(AdcSession, ConsoleListFillsTheRecord) {
     EXPECT_EQ(r.numberofchannels, 4);
     EXPECT_EQ(r.channel_pattern_count, 8);
     EXPECT_EQ(r.channel_slot_count_total, 8);
-    EXPECT_EQ(std::vector<int32_t>(r.channel_pattern, r.channel_pattern + 8),
+    EXPECT_EQ(first(r.channel_pattern, 8),
               (std::vector<int32_t>{1, 1, 2, 2, 3, 3, 4, 4}));
-    EXPECT_EQ(std::vector<int32_t>(r.channel_slot_index, r.channel_slot_index + 8),
+    EXPECT_EQ(first(r.channel_slot_index, 8),
               (std::vector<int32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(r.channel_pattern_uneven, 0);
-    EXPECT_EQ(std::vector<uint32_t>(r.channel_slot_count, r.channel_slot_count + 5),
+    EXPECT_EQ(first(r.channel_slot_count, 5),
               (std::vector<uint32_t>{2, 2, 2, 2, 0}));
     EXPECT_EQ(r.active_channel_count, 4);
     EXPECT_EQ(r.numberofbits, 16);
@@ -96,8 +80,8 @@ TEST_F(AdcSession, ConsoleListFillsTheRecord) {
     EXPECT_EQ(r.fabricpllcounter, 0u);  // the rate table reads as 0
     EXPECT_EQ(r.transceivermode, 1);
     EXPECT_EQ(r.lane_map_count, 4);
-    EXPECT_EQ(std::vector<uint32_t>(r.lane_map_lane, r.lane_map_lane + 4), (std::vector<uint32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(std::vector<uint32_t>(r.lane_map_value, r.lane_map_value + 4), (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(first(r.lane_map_lane, 4), (std::vector<uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(first(r.lane_map_value, 4), (std::vector<uint32_t>{0, 1, 2, 3}));
     EXPECT_STREQ(r.register_config, "-");
     EXPECT_EQ(r.register_config_given, 1);
     EXPECT_EQ(r.bitpacking, 0);
@@ -150,14 +134,7 @@ TEST_F(AdcSession, StartValuesHoldWhateverCameBefore) {
     EXPECT_EQ(r.dac_vodvalue, 600);
 }
 
-// Each numeric key alone, under a host caption, changes its own field and
-// nothing else. "010" tells the conversions apart: decimal 10, automatic 8.
-struct KeyCase {
-    const char* caption;
-    RecordField field;
-    uint32_t expected;
-};
-
+// "010" tells the conversions apart: decimal 10, automatic 8.
 TEST_F(AdcSession, EveryNumericKeySetsItsFieldOnly) {
     const std::vector<KeyCase> cases = {
         {"ADC Mode", &R::adcmode, 10},
@@ -214,16 +191,7 @@ TEST_F(AdcSession, EveryNumericKeySetsItsFieldOnly) {
         {"Enable Individual Lane Inversion", &R::enableindividuallaneinversion, 10},
         {"Transceiver Data Length Multiplier", &R::transceiverdatalengthmultiplier, 10},
     };
-    const auto baseline = std::make_unique<BoardRecord>(fresh_session());
-    auto expected = std::make_unique<BoardRecord>();
-    for (const auto& c : cases) {
-        kavrel::brdctl::reset_context();
-        ASSERT_EQ(initialize({{c.caption, "010"}}), KAVREL_OK) << c.caption;
-        EXPECT_EQ(c.field.get(record()), c.expected) << c.caption;
-        *expected = *baseline;
-        c.field.set(*expected, c.expected);
-        EXPECT_EQ(record_difference(*expected, record()), "") << c.caption;
-    }
+    expect_each_key_sets_only_its_field(cases, "010");
 }
 
 TEST_F(AdcSession, FlagsRecordThatAKeyWasGiven) {
@@ -241,7 +209,7 @@ TEST_F(AdcSession, FlagsRecordThatAKeyWasGiven) {
 }
 
 TEST_F(AdcSession, KeysOutsideTheTableChangeNothing) {
-    const auto baseline = std::make_unique<BoardRecord>(fresh_session());
+    const BoardRecord baseline = fresh_session();
     kavrel::brdctl::reset_context();
     ASSERT_EQ(initialize({{"Channel Mapping Indexes", "1,2,3"},
                           {"Interface name", "X"},
@@ -250,7 +218,7 @@ TEST_F(AdcSession, KeysOutsideTheTableChangeNothing) {
                           {"Number of Channel", "4"},      // no prefix matching
                           {"numberofchannelsx", "4"}}),
               KAVREL_OK);
-    EXPECT_EQ(record_difference(*baseline, record()), "");
+    EXPECT_EQ(record_difference(baseline, record()), "");
 }
 
 TEST_F(AdcSession, CarriageReturnEndingsStillConvertValues) {
@@ -335,27 +303,23 @@ TEST_F(AdcSession, ChannelPatternGivesSlotCountsAndActiveChannels) {
     for (const auto& c : cases) {
         ASSERT_EQ(initialize({{"Number of Channels", c.channels}, {"Channel Pattern", c.pattern}}), KAVREL_OK);
         const BoardRecord& r = record();
-        EXPECT_EQ(std::vector<uint32_t>(r.channel_slot_count, r.channel_slot_count + 4), c.slot_counts) << c.pattern;
+        EXPECT_EQ(first(r.channel_slot_count, 4), c.slot_counts) << c.pattern;
         EXPECT_EQ(r.active_channel_count, c.active) << c.pattern;
         EXPECT_EQ(r.channel_pattern_uneven, c.uneven) << c.pattern;
     }
 }
 
 TEST_F(AdcSession, BitPackingGivesSamplesPerGroupAndBitSums) {
-    std::string echo;
-    ::testing::internal::CaptureStdout();
-    const int32_t status = initialize({{"Bit Packing", "1"},
-                                       {"Number of Channels", "2"},
-                                       {"Bit Packing Channel Pattern", "C1S0[15:0], C1S1[15:4], C0S0[4:0]"}});
-    std::fflush(stdout);
-    echo = ::testing::internal::GetCapturedStdout();
-    ASSERT_EQ(status, KAVREL_OK);
+    ASSERT_EQ(initialize({{"Bit Packing", "1"},
+                          {"Number of Channels", "2"},
+                          {"Bit Packing Channel Pattern", "C1S0[15:0], C1S1[15:4], C0S0[4:0]"}}),
+              KAVREL_OK);
     const BoardRecord& r = record();
     EXPECT_EQ(r.bitpack_entry_count, 3);
-    EXPECT_EQ(std::vector<uint32_t>(r.bitpack_channel, r.bitpack_channel + 3), (std::vector<uint32_t>{1, 1, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(r.bitpack_sample, r.bitpack_sample + 3), (std::vector<uint32_t>{0, 1, 0}));
-    EXPECT_EQ(std::vector<uint32_t>(r.bitpack_msb, r.bitpack_msb + 3), (std::vector<uint32_t>{15, 15, 4}));
-    EXPECT_EQ(std::vector<uint32_t>(r.bitpack_lsb, r.bitpack_lsb + 3), (std::vector<uint32_t>{0, 4, 0}));
+    EXPECT_EQ(first(r.bitpack_channel, 3), (std::vector<uint32_t>{1, 1, 0}));
+    EXPECT_EQ(first(r.bitpack_sample, 3), (std::vector<uint32_t>{0, 1, 0}));
+    EXPECT_EQ(first(r.bitpack_msb, 3), (std::vector<uint32_t>{15, 15, 4}));
+    EXPECT_EQ(first(r.bitpack_lsb, 3), (std::vector<uint32_t>{0, 4, 0}));
     EXPECT_EQ(r.bitpack_data_bits, 28u);
     EXPECT_EQ(r.bitpack_group_bits, 32u);
     EXPECT_EQ(r.channel_slot_count[0], 1u);
@@ -363,21 +327,17 @@ TEST_F(AdcSession, BitPackingGivesSamplesPerGroupAndBitSums) {
     EXPECT_STREQ(r.bitpackingchannelpattern, "C1S0[15:0],C1S1[15:4],C0S0[4:0]");
     EXPECT_EQ(echo, "\n1\n0\n15\n0\n1\n1\n15\n4\n0\n0\n4\n0");
 
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(initialize({{"Bit Packing", "1"},
                           {"Number of Channels", "2"},
                           {"Bit Packing Channel Pattern", "C1S1[11:0],C2S3[11:0],C1S2[11:0],C3S9[1:0]"}}),
               KAVREL_OK);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(r.channel_slot_count[0], 2u);
     EXPECT_EQ(r.channel_slot_count[1], 3u);
     EXPECT_EQ(r.channel_slot_count[2], 0u);  // channel 3 is beyond the channel number
 }
 
 TEST_F(AdcSession, WithoutBitPackingTheGroupSumsStay) {
-    ::testing::internal::CaptureStdout();
     ASSERT_EQ(initialize({{"Bit Packing", "1"}, {"Bit Packing Channel Pattern", "C1S1[15:0]"}}), KAVREL_OK);
-    ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(initialize({{"Channel Pattern", "1,2"}, {"Number of Channels", "2"}}), KAVREL_OK);
     EXPECT_EQ(record().bitpacking, 0);
     EXPECT_EQ(record().bitpack_data_bits, 16u);
@@ -395,13 +355,11 @@ TEST_F(AdcSession, LongestValuesItHoldsAreTaken) {
     ASSERT_EQ(pattern.size(), 103u);
     ASSERT_EQ(lanes.size(), 103u);
     ASSERT_EQ(bitpack.size(), 999u);
-    ::testing::internal::CaptureStdout();
     EXPECT_EQ(initialize({{"Channel Pattern", pattern},
                           {"Lane Mapping", lanes},
                           {"Register_Config", registers},
                           {"Bit Packing Channel Pattern", bitpack}}),
               KAVREL_OK);
-    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(record().channel_pattern_count, 52);
     EXPECT_EQ(std::strlen(record().register_config), 199u);
     EXPECT_EQ(record().bitpack_entry_count, 90);
@@ -436,10 +394,7 @@ TEST_F(AdcSession, InputBeyondWhatItHoldsIsRefusedAndChangesNothing) {
         ASSERT_EQ(initialize_console(), KAVREL_OK);
         record().dac_skipreconfig = 1;  // a start value would clear it
         const BoardRecord before = record();
-        ParameterLists lists = c.lists;
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(initialize(lists), KAVREL_BEYOND_LIMITS) << c.what;
-        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(initialize(c.lists), KAVREL_BEYOND_LIMITS) << c.what;
         EXPECT_EQ(record_difference(before, record()), "") << c.what;
     }
 }

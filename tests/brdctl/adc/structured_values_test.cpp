@@ -9,16 +9,12 @@
 #include "brdctl/adc/channel_pattern.h"
 #include "brdctl/adc/structured_values.h"
 #include "kavrel/brdctl.h"
+#include "support/parameter_lists.h"
 
 namespace {
 
 using namespace kavrel::brdctl;
-
-std::string repeated(const std::string& item, int times, const std::string& separator = ",") {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += (i ? separator : "") + item;
-    return out;
-}
+using kavrel::test::repeated;
 
 // Runs `body` and returns what it wrote to standard output.
 template <class F>

@@ -3,50 +3,26 @@
 // fields and the limits.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "kavrel/brdctl.h"
-#include "support/board_library.h"
-#include "support/parameter_lists.h"
-#include "support/record_fields.h"
+#include "support/session_test.h"
 
 namespace {
 
 using kavrel::brdctl::BoardRecord;
+using kavrel::test::first;
+using kavrel::test::KeyCase;
 using kavrel::test::ParameterLists;
 using kavrel::test::record_difference;
 using kavrel::test::RecordField;
+using kavrel::test::repeated;
 using R = BoardRecord;
 
-std::string repeated(const std::string& item, int times, const std::string& separator = ",") {
-    std::string out;
-    for (int i = 0; i < times; ++i) out += (i ? separator : "") + item;
-    return out;
-}
-
-template <class T>
-std::vector<T> first(const T* table, std::size_t n) {
-    return std::vector<T>(table, table + n);
-}
-
-class DacSession : public kavrel::test::BoardLibraryTest {
+class DacSession : public kavrel::test::SessionTest<&KAVREL72BrdCtrl_Initialize_DAC_Session> {
 protected:
-    int32_t initialize(ParameterLists lists) {
-        ::testing::internal::CaptureStdout();  // bit-packing patterns echo their fields
-        const int32_t status = KAVREL72BrdCtrl_Initialize_DAC_Session(lists.names.data(), lists.values.data());
-        std::fflush(stdout);
-        echo = ::testing::internal::GetCapturedStdout();
-        return status;
-    }
-    BoardRecord fresh_session() {
-        kavrel::brdctl::reset_context();
-        EXPECT_EQ(initialize({}), KAVREL_OK);
-        return record();
-    }
     // A session that sets every field the start and the defaults leave alone.
     ParameterLists full_lists() {
         return {{"JESD IP Core_F", "1"},      {"JESD IP Core_L", "4"},        {"Number of Bits", "14"},
@@ -54,7 +30,6 @@ protected:
                 {"Register_Config", "1:2:4"}, {"Format Pattern", "1,-1,2,-2"}, {"Number of Channels", "2"},
                 {"Bit Packing Format Pattern", "C1S1[13:0],C2S1[13:0]"},      {"Fabric PLL Counter", "0x80808"}};
     }
-    std::string echo;
 };
 
 TEST_F(DacSession, StartValuesHoldWhateverCameBefore) {
@@ -108,12 +83,6 @@ TEST_F(DacSession, StartValuesHoldWhateverCameBefore) {
     EXPECT_EQ(r.vodvalue, 7);
 }
 
-struct KeyCase {
-    const char* caption;
-    RecordField field;
-    uint32_t expected;
-};
-
 // "010" tells the conversions apart: decimal 10, auto-base 8.
 TEST_F(DacSession, EveryNumericKeySetsItsFieldOnly) {
     const std::vector<KeyCase> cases = {
@@ -156,16 +125,7 @@ TEST_F(DacSession, EveryNumericKeySetsItsFieldOnly) {
         {"Enable Individual Lane Inversion", &R::dac_enableindividuallaneinversion, 10},
         {"Transceiver Data Length Multiplier", &R::dac_transceiverdatalengthmultiplier, 10},
     };
-    const auto baseline = std::make_unique<BoardRecord>(fresh_session());
-    auto expected = std::make_unique<BoardRecord>();
-    for (const auto& c : cases) {
-        kavrel::brdctl::reset_context();
-        ASSERT_EQ(initialize({{c.caption, "010"}}), KAVREL_OK) << c.caption;
-        EXPECT_EQ(c.field.get(record()), c.expected) << c.caption;
-        *expected = *baseline;
-        c.field.set(*expected, c.expected);
-        EXPECT_EQ(record_difference(*expected, record()), "") << c.caption;
-    }
+    expect_each_key_sets_only_its_field(cases, "010");
 }
 
 TEST_F(DacSession, FlagsRecordThatAKeyWasGiven) {
