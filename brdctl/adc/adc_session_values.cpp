@@ -19,9 +19,7 @@ constexpr AbsentDefault kAdcAbsentDefaults[] = {
 };
 
 // Valid entries of a table whose count field may hold anything.
-std::size_t valid(int32_t count, int capacity) {
-    return static_cast<std::size_t>(std::clamp(count, 0, capacity));
-}
+std::size_t valid(int32_t count, int capacity) { return static_cast<std::size_t>(std::clamp(count, 0, capacity)); }
 
 void count_pattern_slots(BoardRecord& r) {
     for (std::size_t k = 0; k < valid(r.channel_pattern_count, kPatternSlots); ++k) {
@@ -86,8 +84,8 @@ int32_t read_bitpacking_channel_pattern(BoardRecord& r, std::string_view value, 
     if (const int32_t s = store_text(r.bitpackingchannelpattern, value); s != KAVREL_OK) return s;
     std::vector<BitpackEntry> entries;
     if (const int32_t s = parse_bitpacking_pattern(value, entries); s != KAVREL_OK) return s;
-    store_bitpack_entries(entries, {r.bitpack_channel, r.bitpack_sample, r.bitpack_msb, r.bitpack_lsb,
-                                    r.bitpack_entry_count});
+    store_bitpack_entries(entries,
+                          {r.bitpack_channel, r.bitpack_sample, r.bitpack_msb, r.bitpack_lsb, r.bitpack_entry_count});
     return KAVREL_OK;
 }
 

@@ -13,8 +13,8 @@ namespace {
 
 // Occurrences of `channel` in channels[0..k], the slot itself included.
 int32_t occurrence(std::span<const int32_t> channels, std::size_t k) {
-    return static_cast<int32_t>(std::count(channels.begin(), channels.begin() + static_cast<std::ptrdiff_t>(k) + 1,
-                                           channels[k]));
+    return static_cast<int32_t>(
+        std::count(channels.begin(), channels.begin() + static_cast<std::ptrdiff_t>(k) + 1, channels[k]));
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 }  // namespace
 
-int32_t parse_parameter_lists(char* names, char* values, const ListLimits& limits,
-                              std::vector<ParameterPair>& pairs) {
+int32_t parse_parameter_lists(char* names, char* values, const ListLimits& limits, std::vector<ParameterPair>& pairs) {
     pairs.clear();
     const std::vector<std::string_view> name_entries = split_items(names, "\n");
     const std::vector<std::string_view> value_entries = split_items(values, "\n");

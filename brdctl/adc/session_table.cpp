@@ -58,7 +58,9 @@ const KeyRule* find_rule(std::span<const KeyRule> keys, std::string_view key) {
     return it == keys.end() ? nullptr : &*it;
 }
 
-bool fits(const KeyRule& rule, std::string_view value) { return rule.max_length == 0 || value.size() <= rule.max_length; }
+bool fits(const KeyRule& rule, std::string_view value) {
+    return rule.max_length == 0 || value.size() <= rule.max_length;
+}
 
 int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs, const SessionSide& side) {
     std::vector<std::string_view> seen;

@@ -49,8 +49,8 @@ int32_t read_bitpacking_format_pattern(BoardRecord& r, std::string_view value, c
     if (const int32_t s = store_text(r.dac_bitpackingformatpattern, value); s != KAVREL_OK) return s;
     std::vector<BitpackEntry> entries;
     if (const int32_t s = parse_bitpacking_pattern(value, entries); s != KAVREL_OK) return s;
-    store_bitpack_entries(entries, {r.dac_bitpack_channel, r.dac_bitpack_sample, r.dac_bitpack_msb,
-                                    r.dac_bitpack_lsb, r.dac_bitpack_count});
+    store_bitpack_entries(entries, {r.dac_bitpack_channel, r.dac_bitpack_sample, r.dac_bitpack_msb, r.dac_bitpack_lsb,
+                                    r.dac_bitpack_count});
     return KAVREL_OK;
 }
 

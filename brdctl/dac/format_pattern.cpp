@@ -36,7 +36,8 @@ int32_t parse_format_pattern(std::string_view text, FormatPattern& out) {
         if (range_form)
             p.indexes.push_back(range_index(entries[k]));
         else
-            p.indexes.push_back(channel == 0 ? 0 : static_cast<int32_t>(std::count(p.channels.begin(), p.channels.end(), channel)));
+            p.indexes.push_back(
+                channel == 0 ? 0 : static_cast<int32_t>(std::count(p.channels.begin(), p.channels.end(), channel)));
     }
     out = std::move(p);
     return KAVREL_OK;

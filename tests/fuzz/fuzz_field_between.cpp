@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char end = static_cast<char>(data[1]);
     const std::string_view text = fuzz::as_text(data + 2, size - 2);
     const std::string_view field = brdctl::field_between(text, start, end);
-    fuzz::check(field == "0" || (field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size()));
+    fuzz::check(field == "0" ||
+                (field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size()));
     fuzz::check(field.find(end) == field.npos || field == "0");
     brdctl::decimal_number(field);
     brdctl::automatic_base_number(field);

@@ -15,7 +15,9 @@ class RecordField {
 public:
     RecordField(int32_t brdctl::BoardRecord::*field) : signed_(field) {}
     RecordField(uint32_t brdctl::BoardRecord::*field) : unsigned_(field) {}
-    uint32_t get(const brdctl::BoardRecord& r) const { return signed_ ? static_cast<uint32_t>(r.*signed_) : r.*unsigned_; }
+    uint32_t get(const brdctl::BoardRecord& r) const {
+        return signed_ ? static_cast<uint32_t>(r.*signed_) : r.*unsigned_;
+    }
     void set(brdctl::BoardRecord& r, uint32_t bits) const {
         if (signed_)
             r.*signed_ = static_cast<int32_t>(bits);

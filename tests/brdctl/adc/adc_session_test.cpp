@@ -231,7 +231,8 @@ TEST_F(AdcSession, CarriageReturnEndingsStillConvertValues) {
 }
 
 TEST_F(AdcSession, UnequalListsApplyOnlyTheStartValues) {
-    ASSERT_EQ(initialize({{"Bit Packing", "1"}, {"Number of Bits", "12"}, {"Trigger Output Pulse Width", "5"}}), KAVREL_OK);
+    ASSERT_EQ(initialize({{"Bit Packing", "1"}, {"Number of Bits", "12"}, {"Trigger Output Pulse Width", "5"}}),
+              KAVREL_OK);
     record().dac_skipreconfig = 1;
     std::string names = "Number of Bits\nJESD IP Core_K", values = "14\n10\n3";
     EXPECT_EQ(KAVREL72BrdCtrl_Initialize_ADC_Session(names.data(), values.data()), KAVREL_LIST_MISMATCH);
@@ -386,7 +387,8 @@ TEST_F(AdcSession, InputBeyondWhatItHoldsIsRefusedAndChangesNothing) {
         {"channel number", {{"Channel Pattern", "1,101"}}},
         {"lane mapping text", {{"Lane Mapping", "lane0:" + std::string(98, '1')}}},
         {"register list text", {{"Register_Config", std::string(200, '1')}}},
-        {"bit-packing item", {{"Bit Packing Channel Pattern", "C1S1[15:0]" + std::string(90, ' ') + std::string(90, '0')}}},
+        {"bit-packing item",
+         {{"Bit Packing Channel Pattern", "C1S1[15:0]" + std::string(90, ' ') + std::string(90, '0')}}},
         {"channels of a bit-packed capture", {{"Bit Packing", "1"}, {"Number of Channels", "101"}}},
     };
     for (const auto& c : cases) {

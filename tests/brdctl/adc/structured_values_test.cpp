@@ -205,7 +205,8 @@ TEST(ChannelRepetition, ComparesTheCountsOfOneToTheLargestChannel) {
         {{}, 0}, {{0, 0}, 0}, {{-1, -1, 1}, 0}, {{1}, 0}, {{2}, 1}, {{1, 1, 2}, 1},
         {{1, 2, 2, 1}, 0}, {{1, 3}, 1}, {{1, 2, 3, 3}, 1}, {{4, 3, 2, 1, 1, 2, 3, 4}, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(check_channel_repetition(c.channels), c.uneven) << ::testing::PrintToString(c.channels);
+    for (const auto& c : cases)
+        EXPECT_EQ(check_channel_repetition(c.channels), c.uneven) << ::testing::PrintToString(c.channels);
 }
 
 }  // namespace

@@ -161,9 +161,12 @@ TEST_F(DacSession, ValuesConvertAsTheirKeySays) {
         uint32_t expected;
     };
     const std::vector<Case> cases = {
-        {"JESD IP Core_K", "0x10", &R::dac_jesdipcore_k, 16}, {"JESD IP Core_K", "010", &R::dac_jesdipcore_k, 8},
-        {"JESD IP Core_K", "08", &R::dac_jesdipcore_k, 0},    {"JESD IP Core_K", "-1", &R::dac_jesdipcore_k, 0xFFFFFFFF},
-        {"Transceiver Mode", "7abc", &R::dac_transceivermode, 7}, {"Transceiver Mode", "0x10", &R::dac_transceivermode, 0},
+        {"JESD IP Core_K", "0x10", &R::dac_jesdipcore_k, 16},
+        {"JESD IP Core_K", "010", &R::dac_jesdipcore_k, 8},
+        {"JESD IP Core_K", "08", &R::dac_jesdipcore_k, 0},
+        {"JESD IP Core_K", "-1", &R::dac_jesdipcore_k, 0xFFFFFFFF},
+        {"Transceiver Mode", "7abc", &R::dac_transceivermode, 7},
+        {"Transceiver Mode", "0x10", &R::dac_transceivermode, 0},
         {"Transceiver Mode", "-3", &R::dac_transceivermode, static_cast<uint32_t>(-3)},
         {"Invert Serdes Data", "15\r", &R::dac_invertserdesdata, 15},
     };
@@ -201,7 +204,8 @@ TEST_F(DacSession, KeptFieldsSurviveASecondSession) {
     expected.dac_formatpattern_count = 0;
     std::fill(std::begin(expected.dac_formatpattern_channel), std::end(expected.dac_formatpattern_channel), 0);
     std::fill(std::begin(expected.dac_formatpattern_index), std::end(expected.dac_formatpattern_index), 0);
-    std::fill(std::begin(expected.dac_formatpattern_channel_count), std::end(expected.dac_formatpattern_channel_count), 0u);
+    std::fill(std::begin(expected.dac_formatpattern_channel_count), std::end(expected.dac_formatpattern_channel_count),
+              0u);
     expected.dac_register_config_given = 0;
     expected.dac_singlegeneration = 1;
     EXPECT_EQ(record_difference(expected, record()), "");

@@ -46,7 +46,8 @@ TEST(FormatPattern, RefusesWhatTheRecordCannotHold) {
     FormatPattern p;
     EXPECT_EQ(parse_format_pattern(thousand, p), KAVREL_OK);
     EXPECT_EQ(parse_format_pattern("100,-10000000", p), KAVREL_OK);  // 9 characters, no table behind negatives
-    for (const std::string& text : {thousand + "1", std::string("1,101"), std::string("101-1"), std::string("1234567890")}) {
+    for (const std::string& text :
+         {thousand + "1", std::string("1,101"), std::string("101-1"), std::string("1234567890")}) {
         EXPECT_EQ(parse_format_pattern(text, p), KAVREL_BEYOND_LIMITS) << text.substr(0, 12);
         EXPECT_TRUE(p.channels.empty() && p.indexes.empty());
     }
