@@ -24,7 +24,8 @@
  *   "fx3_ram_bytes"           read: bytes written to FX3 RAM through the boot loader
  *   "fx3_ram_checksum"        read: sum of the 32-bit little-endian words written there
  *   "fx3_ram_entry"           read: address the boot loader jumped to, -1 before a jump
- *   "ftdi_ports"              FTDI ports the board shows (default 4)
+ *   "ftdi_ports"              FTDI ports the board shows (default 4, 0 to 16); read
+ *                             at each listing, so set it before discovery
  * Further settings belong to the models that use them and are listed with
  * those models below.
  *
@@ -80,12 +81,54 @@
  *   "bulk_in"         one wait on a bulk IN transfer times out (at once, no sleep)
  *   "bulk_in_short"   a bulk IN transfer completes with half the bytes asked
  *   "bulk_out"        a bulk OUT transfer fails
- *   "unplug"          after `after` transfers of any kind the board disappears:
- *                     listings no longer show it and every transfer fails
+ *   "ftdi_write"      an FT_Write accepts half the bytes (rounded down); those
+ *                     take effect
+ *   "ftdi_read"       an FT_Read fails with an I/O error and delivers nothing
+ *   "ftdi_read_short" an FT_Read delivers at most half the bytes asked
+ *   "ftdi_queue"      the pin samples of an FT_Write never reach the receive
+ *                     queue (it stops filling)
+ *   "unplug"          after `after` transfers of any kind (FTDI calls included)
+ *                     the board disappears: listings no longer show it, FX3
+ *                     and FTDI side alike, and every transfer fails
  *
  * Capture sources (kavrel_emu_set_source):
  *   "ramp"   word k of the capture stream, in the order the bulk reads deliver
  *            it, is k mod 65536; k counts from 0 at each readout start.
+ *
+ * FTDI bridge (both revisions): ports 0, 1, 2 ... with serial <serial8> plus
+ * "A", "B", "C" ... and description "KAVREL72 A", "KAVREL72 B" ...
+ * (kavrel_emu_ftdi_set_description gives a port another one). Every FT_*
+ * call on a port is one transfer to the board. Opening a port puts it into
+ * its reset state: mode 0, outputs high, empty receive queue, read and write
+ * time-outs 1000 ms, latency 16 ms, 9600 baud, transfer sizes 4096. Modes:
+ *   0  reset: the port is a UART; written bytes leave on its serial line and
+ *      nothing comes back
+ *   1  asynchronous bit-bang: each written byte sets the output pins; the
+ *      host reads the pins with FT_GetBitMode
+ *   4  synchronous bit-bang: each written byte sets the output pins, and the
+ *      levels of all eight pins sampled just before it takes effect go into
+ *      the receive queue (one byte back per byte written)
+ * Other modes are refused. Pins the bridge does not drive read high unless
+ * the device behind the port pulls them low. A read never waits: what the
+ * queue cannot supply is reported at once, as if the read time-out had run
+ * out. kavrel_emu_ftdi_written copies up to `capacity` bytes of the port's
+ * write log and returns the log's whole length (out may be null).
+ *
+ * Side channel (port C): bit 0 clock (idles high), bit 1 data to the board,
+ * bit 2 data from the board, bit 3 select line 0, bit 4 select line 1 (both
+ * active low). Behind each select line a register device with 32768 byte
+ * registers (kavrel_emu_side_register / kavrel_emu_side_set_register). It
+ * samples its data-in on the rising clock edge and changes its data-out
+ * after the falling edge, most significant bit first. Frame, while its
+ * select line is low:
+ *   byte 0   bit 7: 1 = read, 0 = write; bits 6..0: address bits 14..8
+ *   byte 1   address bits 7..0
+ *   byte 2   write: stored at the address; read: the register's content,
+ *            driven on the data line during this byte
+ *   byte 3.. the same at the following addresses (wrapping at 0x7FFF)
+ * The device drives 0 during the command bytes and during a write; while it
+ * is not selected it leaves the line high. Raising the select line ends the
+ * frame; a partial byte is dropped.
  *
  * Threads: none; not to be called concurrently with the libraries. */
 #ifndef KAVREL_EMU_H
@@ -104,6 +147,31 @@ typedef struct {
     uint32_t length;  /* data-stage length in bytes */
     int32_t write;    /* 1 = 0xBA write, 0 = 0xBB read */
 } kavrel_emu_access;
+
+/* Settings the host gave an FTDI port. */
+typedef struct {
+    uint32_t baud_rate;
+    uint32_t read_timeout_ms;
+    uint32_t write_timeout_ms;
+    uint32_t in_transfer_size;
+    uint32_t out_transfer_size;
+    uint8_t latency_ms;
+    uint8_t event_char;
+    uint8_t event_enable;
+    uint8_t error_char;
+    uint8_t error_enable;
+} kavrel_emu_ftdi_config;
+
+/* One FTDI port as it stands. */
+typedef struct {
+    int32_t open;
+    uint8_t mode;      /* FT_SetBitMode mode */
+    uint8_t direction; /* 1 = output; 0 in mode 0 */
+    uint8_t pins;      /* levels of the eight pins */
+    uint32_t queued;   /* bytes in the receive queue */
+    uint32_t resets;   /* FT_ResetDevice calls */
+    kavrel_emu_ftdi_config config;
+} kavrel_emu_ftdi_port;
 
 /* One vendor request as the FX3 saw it (any request code). */
 typedef struct {
@@ -131,6 +199,13 @@ KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_
 KAVREL_EXPORT void kavrel_emu_ftdi_clear(int32_t board, int32_t port);
 KAVREL_EXPORT size_t kavrel_emu_ddr_read(int32_t board, uint64_t word_offset, uint16_t *out, size_t words);
 KAVREL_EXPORT int kavrel_emu_fault(int32_t board, const char *kind, uint32_t after, uint32_t count);
+
+/* FTDI ports and the side-channel devices; 0, or -1 for an unknown board,
+ * port, select line (0 or 1) or address (0 to 0x7FFF). */
+KAVREL_EXPORT int kavrel_emu_ftdi_set_description(int32_t board, int32_t port, const char *description);
+KAVREL_EXPORT int kavrel_emu_ftdi_port_state(int32_t board, int32_t port, kavrel_emu_ftdi_port *out);
+KAVREL_EXPORT int kavrel_emu_side_register(int32_t board, int32_t select_line, uint32_t address, uint8_t *value);
+KAVREL_EXPORT int kavrel_emu_side_set_register(int32_t board, int32_t select_line, uint32_t address, uint8_t value);
 
 /* Every vendor request, in order. */
 KAVREL_EXPORT size_t kavrel_emu_control_count(int32_t board);

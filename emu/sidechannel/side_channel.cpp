@@ -1,0 +1,43 @@
+#include "emu/sidechannel/side_channel.h"
+
+#include "emu/bridge/bridge.h"
+#include "emu/core/board.h"
+
+namespace kavrel::emu {
+
+namespace {
+
+constexpr uint8_t kClock = 0x01;
+constexpr uint8_t kDataToBoard = 0x02;
+constexpr uint8_t kDataFromBoard = 0x04;
+constexpr uint8_t kSelect0 = 0x08;
+constexpr uint8_t kSelect1 = 0x10;
+
+std::unique_ptr<Model> make_side_channel(Board& board) { return std::make_unique<SideChannel>(board); }
+
+}  // namespace
+
+KAVREL_EMU_MODEL(30, make_side_channel);
+
+SideChannel::SideChannel(Board& board)
+    : devices_{RegisterDevice({kClock, kDataToBoard, kDataFromBoard, kSelect0}),
+               RegisterDevice({kClock, kDataToBoard, kDataFromBoard, kSelect1})} {
+    if (Bridge* bridge = board.model<Bridge>()) bridge->port(Bridge::kPortC)->attach(this);
+}
+
+RegisterDevice* SideChannel::device(int select_line) {
+    return select_line >= 0 && select_line < kSelectLines ? &devices_[static_cast<size_t>(select_line)] : nullptr;
+}
+
+void SideChannel::pins_driven(uint8_t levels) {
+    for (auto& d : devices_) d.pins_driven(levels);
+}
+
+// Both devices share the data line; either pulls it low, else it reads high.
+uint8_t SideChannel::pins_sensed() const {
+    for (const auto& d : devices_)
+        if (!d.data_out_high()) return static_cast<uint8_t>(~kDataFromBoard);
+    return 0xFF;
+}
+
+}  // namespace kavrel::emu
