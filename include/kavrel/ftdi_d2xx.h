@@ -35,6 +35,24 @@ enum {
     FT_INVALID_BAUD_RATE = 7
 };
 
+/* FT_GetDeviceInfoDetail flags */
+#define FT_FLAGS_OPENED 1
+#define FT_FLAGS_HISPEED 2
+
+/* FT_GetDeviceInfoDetail type */
+enum {
+    FT_DEVICE_BM = 0,
+    FT_DEVICE_AM = 1,
+    FT_DEVICE_100AX = 2,
+    FT_DEVICE_UNKNOWN = 3,
+    FT_DEVICE_2232C = 4,
+    FT_DEVICE_232R = 5,
+    FT_DEVICE_2232H = 6,
+    FT_DEVICE_4232H = 7,
+    FT_DEVICE_232H = 8,
+    FT_DEVICE_X_SERIES = 9
+};
+
 /* FT_OpenEx flags */
 #define FT_OPEN_BY_SERIAL_NUMBER 1
 #define FT_OPEN_BY_DESCRIPTION 2
