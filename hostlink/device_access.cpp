@@ -51,7 +51,7 @@ int32_t list_devices(int32_t* count, char* serial_list, char* id_list) {
     close_device();
     s.devices = usb::list_devices();
     s.listed = true;
-    const size_t n = std::min<size_t>(s.devices.size(), 255);
+    const size_t n = std::min<size_t>(s.devices.size(), HOSTLINK_MAX_DEVICES);
     s.devices.resize(n);
     if (count) *count = static_cast<int32_t>(n);
     if (n == 0) return HOSTLINK_FAILED;

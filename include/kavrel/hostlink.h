@@ -31,12 +31,15 @@ enum {
     HOSTLINK_RAM_WRITE_FAILED = 6012   /* Dwld_Fw_To_FX3_RAM: a boot-loader transfer failed */
 };
 
+/* The most FX3 devices Get_Device_List lists. */
+#define HOSTLINK_MAX_DEVICES 255
+
 /* Lists the FX3 devices. Appends each device's first 8 serial characters and
  * a comma to serial_list, and its first 12 identification characters and a
  * comma to id_list (the caller passes them empty, sized for 9 and 13
  * characters per device plus the terminator). A device that cannot be opened
  * or does not answer leaves an empty entry (just the comma), so positions in
- * the lists stay device indexes. At most 255 devices are listed. Returns 0,
+ * the lists stay device indexes. At most HOSTLINK_MAX_DEVICES are listed. Returns 0,
  * or 1 when no device is present (the lists are then unchanged). No device
  * is open afterwards. */
 KAVREL_EXPORT int32_t Get_Device_List(int32_t *count, char *serial_list, char *id_list);

@@ -33,8 +33,10 @@ struct Layer {
     std::vector<Listed> listed;  // what FT_CreateDeviceInfoList found last
 };
 
+// Never destroyed: open ports must not be closed at exit after the virtual
+// boards they reach are gone.
 Layer& layer() {
-    static Layer l;
+    static Layer& l = *new Layer;
     return l;
 }
 

@@ -1,0 +1,85 @@
+// Connection to a board's FX3 device, board selection and close
+// (revision D: these close and open the FX3 device through hostlink).
+#include "brdctl/core/context.h"
+#include "brdctl/core/exports.h"
+#include "brdctl/core/fx3_serial_match.h"
+#include "kavrel/hostlink.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+// Room for every device hostlink can list (more than the 38 that 500
+// characters would hold).
+constexpr size_t kFx3SerialListSize = HOSTLINK_MAX_DEVICES * 9 + 1;
+constexpr size_t kFx3IdListSize = HOSTLINK_MAX_DEVICES * 13 + 1;
+constexpr int32_t kNoDeviceMatched = -1;
+constexpr int32_t kNoSession = -1;
+
+int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
+    char serials[kFx3SerialListSize] = {};
+    char ids[kFx3IdListSize] = {};
+    int32_t count = 0;
+    const int32_t listed = Get_Device_List(&count, serials, ids);
+    fx3_count = count;
+    if (listed != HOSTLINK_OK) return KAVREL_NOT_FOUND;
+    const int32_t index = match_fx3_serial(serials, count, requested);
+    if (index < 0) {
+        fx3_count = kNoDeviceMatched;
+        return KAVREL_NOT_FOUND;
+    }
+    Close_FX3();
+    const int32_t opened = Initialize_FX3(index);
+    ctx.fx3_device_index = index;
+    return opened == HOSTLINK_OK ? KAVREL_OK : KAVREL_NOT_FOUND;
+}
+
+void deselect(Context& ctx, BoardRecord& board) {
+    board.session_mode = kNoSession;
+    board.dac_stream_active = kNoSession;
+    ctx.current_board = kNoBoard;
+}
+
+int32_t select_board(Context& ctx, int32_t index, int32_t count) {
+    ctx.side_channel_select = 0;
+    if (BoardRecord* current = ctx.current(); current && Close_FX3() == HOSTLINK_OK) deselect(ctx, *current);
+    // An index the table does not hold is no board either, whatever the count.
+    if (index < 0 || index >= count || index >= kBoardTableSize) return KAVREL_NO_BOARD;
+    ctx.current_board = index;
+    BoardRecord& board = ctx.boards[index];
+    board.dac_stream_active = 0;
+    board.session_mode = kNoSession;
+    return KAVREL_OK;
+}
+
+int32_t close_board(Context& ctx) {
+    BoardRecord* current = ctx.current();
+    if (!current) return KAVREL_NO_BOARD;
+    Close_FX3();
+    deselect(ctx, *current);
+    return KAVREL_OK;
+}
+
+}  // namespace
+
+}  // namespace kavrel::brdctl
+
+using namespace kavrel::brdctl;
+
+extern "C" {
+
+int32_t KAVREL72BrdCtrl_InitKAVREL72_EVM(const char* board_serial, void*, int32_t* fx3_device_count) {
+    if (!board_serial || !fx3_device_count) return KAVREL_BEYOND_LIMITS;
+    return guarded([&] { return connect_fx3(context(), board_serial, *fx3_device_count); });
+}
+
+int32_t KAVREL72BrdCtrl_Open_KAVREL72_Ports(int32_t board_index, int32_t board_count) {
+    return guarded([&] { return select_board(context(), board_index, board_count); });
+}
+
+int32_t KAVREL72BrdCtrl_Close_KVR_Ports(void) {
+    return guarded([] { return close_board(context()); });
+}
+int32_t KAVREL72BrdCtrl_Close_Session(void) KAVREL_EXPORT_ALIAS(KAVREL72BrdCtrl_Close_KVR_Ports);
+
+}  // extern "C"
