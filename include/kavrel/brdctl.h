@@ -46,7 +46,14 @@ enum {
  * in units of 1024. */
 #define KAVREL_TOO_LARGE 0x7C000000
 
-/* ---- Board discovery and connection ------------------------------------- */
+/* ---- Board discovery and connection -------------------------------------
+ * Get_KAVREL72_EVM considers the first 100 FTDI devices, so at most 25
+ * boards; serial_list needs 9 characters per board and the terminator (226
+ * bytes hold every case). list_length is the length of the list written.
+ * InitKAVREL72_EVM pairs the board serial with the FX3 device list; an FX3
+ * device that did not answer keeps its position and never matches.
+ * Open_KAVREL72_Ports: an index outside 0..board_count-1 or beyond the
+ * 100-record table gets 101 and leaves no board current. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_KAVREL72_EVM(int32_t *board_count, char *serial_list,
                                                        int32_t *list_length);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_InitKAVREL72_EVM(const char *board_serial, void *unused,
@@ -63,8 +70,11 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_FTDI_DevStatus(void);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Deassert_Capture(void);
 
 /* ---- FTDI side channel (port C) ------------------------------------------
- * Transfers longer than the 655360-byte bit-bang buffer allows (40959 data
- * bytes) get 124 and nothing is sent. */
+ * The host puts port C into synchronous bit-bang mode (FT_SetBitMode) with
+ * pins 0, 1, 3 and 4 as outputs; these functions do not. Transfers longer
+ * than the 655360-byte bit-bang buffer allows (40959 data bytes) get 124 and
+ * nothing is sent; tx and rx may be the same buffer, and both may be null
+ * for a count of 0. */
 KAVREL_EXPORT int32_t Config_Register_Write_Read(const uint8_t *tx, uint32_t count, uint32_t timeout_ms,
                                                  uint8_t *rx);
 KAVREL_EXPORT int32_t Set_PortC(uint8_t value);
