@@ -98,7 +98,8 @@
  * FTDI bridge (both revisions): ports 0, 1, 2 ... with serial <serial8> plus
  * "A", "B", "C" ... and description "KAVREL72 A", "KAVREL72 B" ...
  * (kavrel_emu_ftdi_set_description gives a port another one). Every FT_*
- * call on a port is one transfer to the board. Opening a port puts it into
+ * call that reaches a port is one transfer to the board (opening, closing
+ * and FT_SetEventNotification stay with the host). Opening a port puts it into
  * its reset state: mode 0, outputs high, empty receive queue, read and write
  * time-outs 1000 ms, latency 16 ms, 9600 baud, transfer sizes 4096. Modes:
  *   0  reset: the port is a UART; written bytes leave on its serial line and
