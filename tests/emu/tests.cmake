@@ -1,4 +1,4 @@
 kavrel_test(emu_core_test SOURCES emu/core_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_diag_models_test SOURCES emu/diag/models_test.cpp LIBS hostlink kavrel_emu)
-kavrel_test(emu_bridge_test SOURCES emu/bridge_test.cpp LIBS kavrel_emu)
-kavrel_test(emu_side_channel_test SOURCES emu/side_channel_test.cpp LIBS kavrel_emu)
+kavrel_test(emu_bridge_test SOURCES emu/bridge/bridge_test.cpp LIBS kavrel_emu)
+kavrel_test(emu_side_channel_test SOURCES emu/sidechannel/side_channel_test.cpp LIBS kavrel_emu)
