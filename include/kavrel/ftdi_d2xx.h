@@ -8,7 +8,22 @@
  * FT_OpenEx returns that same handle; after FT_Close the handle stays the
  * port's and its next use reopens the port in its reset state.
  *
- * Statuses are 0 (FT_OK) or 1..7; the layer never prints.
+ * FT_OpenEx of a port already open returns it as it stands. Real bridges
+ * are listed first, then the virtual boards of kavrel_emu.
+ *
+ * Statuses are 0 (FT_OK) or 1..7; the layer never prints:
+ *   FT_INVALID_HANDLE      a handle no listing reported
+ *   FT_DEVICE_NOT_FOUND    no device at that index, serial or description
+ *   FT_DEVICE_NOT_OPENED   the port cannot be opened (gone, or in use)
+ *   FT_IO_ERROR            a transfer failed (the device left)
+ *   FT_INVALID_PARAMETER   null pointers, USB transfer sizes other than
+ *                          multiples of 64 from 64 to 65536, an event mask
+ *                          other than 0 (there are no event objects), a
+ *                          latency of 0, purge bits other than RX and TX, a
+ *                          bit mode the bridge does not have
+ *   FT_INVALID_BAUD_RATE   0 or above 12000000
+ * FT_Read waits at most the read time-out (0: not at all) and reports the
+ * bytes that came with FT_OK.
  * Threads: none are created and nothing is locked. */
 #ifndef KAVREL_FTDI_D2XX_H
 #define KAVREL_FTDI_D2XX_H
