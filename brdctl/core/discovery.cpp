@@ -68,8 +68,8 @@ int32_t discover_boards(Context& ctx, int32_t& board_count, char* serial_list, i
     std::string list;
     for (size_t j = 0; j < matches; ++j) {
         const char* serial = matching[j].serial;
-        if (std::any_of(taken.begin(), taken.begin() + taken_count, [&](const char* t) { return same_board(t, serial); }))
-            continue;
+        const auto already = [&](const char* t) { return same_board(t, serial); };
+        if (std::any_of(taken.begin(), taken.begin() + taken_count, already)) continue;
         Group group;
         for (size_t k = j; k < matches && group.size < kPortsPerBoard; ++k)
             if (same_board(matching[k].serial, serial)) group.ports[group.size++] = &matching[k];

@@ -16,7 +16,8 @@ std::unique_ptr<Model> make_bridge(Board& board) { return std::make_unique<Bridg
 KAVREL_EMU_MODEL(20, make_bridge);
 
 Bridge::Bridge(Board& board) : board_(board) {
-    for (int i = 0; i < kMaxPorts; ++i) ports_[static_cast<size_t>(i)] = std::make_unique<BridgePort>(std::string("KAVREL72 ") + letter(i));
+    for (int i = 0; i < kMaxPorts; ++i)
+        ports_[static_cast<size_t>(i)] = std::make_unique<BridgePort>(std::string("KAVREL72 ") + letter(i));
     board.settings.bind(
         "ftdi_ports", [this] { return shown_; },
         [this](int64_t v) {

@@ -30,7 +30,8 @@ std::vector<FtdiPort> ftdi_ports() {
     for (Board* b : present_boards()) {
         Bridge* bridge = bridge_of(b);
         if (!bridge) continue;
-        for (int i = 0; i < bridge->shown_ports(); ++i) out.push_back({b->id, i, bridge->serial(i), bridge->port(i)->description});
+        for (int i = 0; i < bridge->shown_ports(); ++i)
+            out.push_back({b->id, i, bridge->serial(i), bridge->port(i)->description});
     }
     return out;
 }

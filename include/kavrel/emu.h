@@ -196,7 +196,7 @@ KAVREL_EXPORT int kavrel_emu_access_at(int32_t board, size_t index, kavrel_emu_a
 /* Clears the register access log, the vendor-request log and the bulk OUT log. */
 KAVREL_EXPORT void kavrel_emu_access_clear(int32_t board);
 KAVREL_EXPORT int kavrel_emu_register(int32_t board, uint32_t address, uint32_t *value); /* current content */
-KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_t *out, size_t capacity); /* bytes the host wrote to port 0..3 */
+KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_t *out, size_t capacity); /* bytes the host wrote to a port */
 KAVREL_EXPORT void kavrel_emu_ftdi_clear(int32_t board, int32_t port);
 KAVREL_EXPORT size_t kavrel_emu_ddr_read(int32_t board, uint64_t word_offset, uint16_t *out, size_t words);
 KAVREL_EXPORT int kavrel_emu_fault(int32_t board, const char *kind, uint32_t after, uint32_t count);
