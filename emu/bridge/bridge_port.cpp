@@ -42,6 +42,7 @@ bool BridgePort::set_bit_mode(uint8_t mask, uint8_t mode) {
 }
 
 size_t BridgePort::read(std::span<uint8_t> out) {
+    ++reads;
     const size_t n = std::min(out.size(), rx_.size());
     std::copy_n(rx_.begin(), n, out.begin());
     rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -49,6 +50,7 @@ size_t BridgePort::read(std::span<uint8_t> out) {
 }
 
 void BridgePort::write(std::span<const uint8_t> bytes, bool keep_samples) {
+    ++writes;
     written.insert(written.end(), bytes.begin(), bytes.end());
     keep_samples_ = keep_samples;
     mode_->write(*this, bytes);
@@ -63,6 +65,8 @@ kavrel_emu_ftdi_port BridgePort::state() const {
     s.pins = levels();
     s.queued = static_cast<uint32_t>(rx_.size());
     s.resets = resets;
+    s.writes = writes;
+    s.reads = reads;
     s.config = config;
     return s;
 }

@@ -49,6 +49,8 @@ public:
     std::string description;
     std::vector<uint8_t> written;  // every byte the port accepted, in order
     uint32_t resets = 0;
+    uint32_t writes = 0;
+    uint32_t reads = 0;
 
     kavrel_emu_ftdi_port state() const;
 

@@ -171,6 +171,8 @@ typedef struct {
     uint8_t pins;      /* levels of the eight pins */
     uint32_t queued;   /* bytes in the receive queue */
     uint32_t resets;   /* FT_ResetDevice calls */
+    uint32_t writes;   /* FT_Write calls the port took */
+    uint32_t reads;    /* FT_Read calls the port answered */
     kavrel_emu_ftdi_config config;
 } kavrel_emu_ftdi_port;
 

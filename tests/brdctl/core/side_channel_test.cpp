@@ -90,6 +90,11 @@ TEST_F(SideChannel, WriteThenReadBackBehindEachSelectLine) {
         ASSERT_EQ(Config_Register_Write_Read(buffer.data(), 3, kTimeoutMs, buffer.data()), 0);
         EXPECT_EQ(buffer, (std::vector<uint8_t>{0, 0, value}));
     }
+    // A short transfer is one write and one read.
+    kavrel_emu_ftdi_port port{};
+    ASSERT_EQ(kavrel_emu_ftdi_port_state(board, kavrel::test::kSideChannelPort, &port), 0);
+    EXPECT_EQ(port.writes, 4u);
+    EXPECT_EQ(port.reads, 4u);
     EXPECT_EQ(side_register(0, 0x0123), 0x5A);  // line 1 traffic never reached device 0
 }
 
