@@ -48,8 +48,8 @@ int32_t discover_boards(Context& ctx, int32_t& board_count, char* serial_list, i
     DWORD count = 0;
     if (FT_CreateDeviceInfoList(&count) != FT_OK || count == 0) return KAVREL_NOT_FOUND;
 
-    // Only the first devices are considered; the rest cannot form boards the
-    // table and the serial list have room for.
+    // Only the first 100 devices are considered (25 boards at most); the
+    // serial list and its callers are sized for no more.
     std::array<FtdiDevice, kMaxFtdiDevices> matching;
     size_t matches = 0;
     for (DWORD i = 0; i < std::min<DWORD>(count, kMaxFtdiDevices); ++i) {
