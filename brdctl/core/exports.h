@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "brdctl/core/context.h"
 #include "common/c_guard.h"
 #include "kavrel/brdctl.h"
 
@@ -12,6 +13,16 @@ namespace kavrel::brdctl {
 template <class F>
 int32_t guarded(F&& body) noexcept {
     return c_guard<int32_t>(KAVREL_BEYOND_LIMITS, static_cast<F&&>(body));
+}
+
+// Runs body(record) on the current board's record, guarded; 101 when no
+// board is current.
+template <class F>
+int32_t with_current_board(F&& body) noexcept {
+    return guarded([&] {
+        BoardRecord* record = context().current();
+        return record ? body(*record) : KAVREL_NO_BOARD;
+    });
 }
 
 }  // namespace kavrel::brdctl

@@ -19,4 +19,18 @@ int32_t write_register(uint32_t address, uint32_t value, int32_t byte_count = kR
 int32_t read_block(uint32_t address, std::span<uint8_t> out);
 int32_t write_block(uint32_t address, std::span<const uint8_t> data);
 
+// Register writes in order that stop at the first failure: later writes are
+// skipped and status() is that failure's status.
+class WriteSequence {
+public:
+    WriteSequence& operator()(uint32_t address, uint32_t value) {
+        if (status_ == 0) status_ = write_register(address, value);
+        return *this;
+    }
+    int32_t status() const { return status_; }
+
+private:
+    int32_t status_ = 0;
+};
+
 }  // namespace kavrel::brdctl

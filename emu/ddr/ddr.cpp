@@ -1,8 +1,8 @@
 #include "emu/ddr/ddr.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <vector>
 
 namespace kavrel::emu {
 
@@ -16,15 +16,24 @@ bool Ddr::set_source(std::string_view description) {
 }
 
 void Ddr::read_stream(std::span<uint8_t> out) {
-    if (out.empty()) return;
-    const uint64_t first_word = stream_position_ / 2;
-    const uint64_t last_word = (stream_position_ + out.size() - 1) / 2;
-    std::vector<uint16_t> words(static_cast<size_t>(last_word - first_word + 1));
-    source_->fill(first_word, words);
-    const size_t skip = static_cast<size_t>(stream_position_ & 1);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const size_t b = i + skip;
-        out[i] = static_cast<uint8_t>(words[b / 2] >> (8 * (b & 1)));
+    // Generated a block at a time, so no read allocates or holds more.
+    constexpr size_t kBlockWords = 4096;
+    uint16_t words[kBlockWords];
+    for (size_t done = 0; done < out.size();) {
+        const uint64_t at = stream_position_ + done;
+        const size_t skip = static_cast<size_t>(at & 1);
+        const size_t n = std::min(kBlockWords, (out.size() - done + skip + 1) / 2);
+        source_->fill(at / 2, {words, n});
+        const size_t bytes = std::min(2 * n - skip, out.size() - done);
+        if (std::endian::native == std::endian::little && skip == 0) {
+            std::memcpy(out.data() + done, words, bytes);
+        } else {
+            for (size_t i = 0; i < bytes; ++i) {
+                const size_t b = i + skip;
+                out[done + i] = static_cast<uint8_t>(words[b / 2] >> (8 * (b & 1)));
+            }
+        }
+        done += bytes;
     }
     stream_position_ += out.size();
 }

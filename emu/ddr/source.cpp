@@ -1,5 +1,7 @@
 #include "emu/ddr/source.h"
 
+#include "emu/ddr/tones_source.h"
+
 namespace kavrel::emu {
 
 namespace {
@@ -12,10 +14,18 @@ public:
     }
 };
 
+constexpr std::string_view kTones = "tones";
+
 }  // namespace
 
 std::unique_ptr<CaptureSource> make_source(std::string_view description) {
     if (description == "ramp") return std::make_unique<RampSource>();
+    if (description.substr(0, kTones.size()) == kTones) {
+        description.remove_prefix(kTones.size());
+        if (description.empty()) return TonesSource::parse({});
+        if (description[0] != ':') return nullptr;
+        return TonesSource::parse(description.substr(1));
+    }
     return nullptr;
 }
 

@@ -1,1 +1,1 @@
-list(APPEND EMU_SOURCES ddr/ddr.cpp ddr/source.cpp)
+list(APPEND EMU_SOURCES ddr/ddr.cpp ddr/source.cpp ddr/tones_source.cpp)

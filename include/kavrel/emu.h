@@ -91,9 +91,64 @@
  *                     the board disappears: listings no longer show it, FX3
  *                     and FTDI side alike, and every transfer fails
  *
+ * Capture engine (revision D):
+ *   "hardware_trigger"          1 fires the trigger of a capture waiting for it;
+ *                               while it stays 1, a capture armed later
+ *                               triggers at once (the input is held active)
+ *   "software_trigger_ignored"  1: the software trigger is not seen, so a
+ *                               capture in mode 2 never triggers
+ *   "capture_done_after_polls"  reads of 0x420000 after the trigger that still
+ *                               show the capture running (0: the first read
+ *                               after the trigger shows it complete)
+ *   "capture_armed", "capture_triggered"  read: the engine's state (0 or 1)
+ *   "capture_size_words"        read: size field (bits 31..9) of the last arming
+ *   "readout_length"            read: last value written to 0x22010004
+ *   "readout_starts"            read: readout starts seen
+ * Every write of 0x420000 arms a capture and rewinds the capture stream; its
+ * bit 0 triggers at once. A write of 0x420004 with bit 2 set, or one that
+ * raises bit 10 (0x400), is the software trigger. Reads of 0x420004 show its
+ * last written value with the low byte 0x80 from the trigger until the next
+ * arming or stop (0 before); reads of 0x420000 show the last arming value
+ * with bit 1 set once the capture is complete. 0x908000 with bit 6 (0x40)
+ * stops: the capture is neither armed nor triggered any more. Bit 0 of
+ * 0x22010000 going from 0 to 1 starts a readout: the capture stream rewinds.
+ * Bulk IN transfers take the next bytes of the capture stream. With firmware
+ * type 2 or 7, register reads (0xBB) at 0x10000000 .. 0x1FFFFFFF are the
+ * capture window: whatever the address, they take the next stream bytes in
+ * groups of four, each group reversed (stream bytes 3 2 1 0), so the words
+ * w0 w1 of a group read as w1's high byte, w1's low byte, w0's high byte,
+ * w0's low byte.
+ *
  * Capture sources (kavrel_emu_set_source):
  *   "ramp"   word k of the capture stream, in the order the bulk reads deliver
  *            it, is k mod 65536; k counts from 0 at each readout start.
+ *   "tones" or "tones:<setting>;<setting>;..." a converter's output, one tone
+ *            per channel. Settings (any order, each optional):
+ *              bits=N          resolution, 1..32 (default 16)
+ *              format=offset   offset-binary codes (default); format=twos:
+ *                              two's complement, N bits wide
+ *              seed=N          noise seed (default 0)
+ *              pattern=c,c,... channel of each 16-bit word of a row; 0 is a
+ *                              word that reads 0 (default: 1, one channel)
+ *              packing=CcSs[m:l],...  bit layout, the bit-packing syntax of
+ *                              the session lists without blanks; replaces
+ *                              the word layout
+ *              chN=F/A/R       channel N (1..100): frequency F in cycles per
+ *                              sample, amplitude A and noise RMS R as
+ *                              fractions of full scale (default N/256, 0.5, 0)
+ *            Sample i (from 0) of channel c: v = A (2^(N-1) - 1) sin(2 pi F i)
+ *            + R 2^(N-1) g, g a standard normal value drawn from (seed, c, i)
+ *            only; s = llround(v) limited to -2^(N-1) .. 2^(N-1) - 1; its code
+ *            is s + 2^(N-1) (offset) or s mod 2^N (twos).
+ *            Word layout: word k is slot k mod L of row k / L (L slots); a
+ *            slot of channel c carries the low 16 bits of the code of sample
+ *            row * (slots of c per row) + (the slot's rank among them) - 1.
+ *            Bit layout: the stream is the group of fields over and over, read
+ *            from the most significant bit of word 0 down; in group g the
+ *            field CcSs[m:l] carries bits m..l of the code of sample
+ *            g * (largest s of c) + s - 1, most significant first; C0 fields
+ *            are m - l zero bits, fields of sample 0 zeros.
+ *            Generated on demand: no capture is ever held whole.
  *
  * FTDI bridge (both revisions): ports 0, 1, 2 ... with serial <serial8> plus
  * "A", "B", "C" ... and description "KAVREL72 A", "KAVREL72 B" ...

@@ -1,0 +1,70 @@
+#include "brdctl/adc/capture_files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+bool channel_file_name(const char* capture_path, int channel, std::string& out) {
+    const size_t length = std::strlen(capture_path);
+    if (length < kCapturePathSuffix || length > kCapturePathMax || channel < 0) return false;
+    std::string name(capture_path, length - kCapturePathSuffix);
+    name += "Quorvex Data/ADC Temp";
+    name += std::to_string(channel);
+    name += ".bin";
+    if (name.size() > kCapturePathMax) return false;
+    out = std::move(name);
+    return true;
+}
+
+bool write_samples(std::FILE* file, const uint16_t* samples, size_t count, size_t sample_bytes) {
+    const size_t halves = count * sample_bytes / 2;
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::fwrite(samples, sizeof(uint16_t), halves, file) == halves;
+    } else {
+        uint8_t bytes[4096];
+        for (size_t done = 0; done < halves;) {
+            const size_t n = std::min(halves - done, sizeof bytes / 2);
+            for (size_t i = 0; i < n; ++i) {
+                bytes[2 * i] = static_cast<uint8_t>(samples[done + i]);
+                bytes[2 * i + 1] = static_cast<uint8_t>(samples[done + i] >> 8);
+            }
+            if (std::fwrite(bytes, 2, n, file) != n) return false;
+            done += n;
+        }
+        return true;
+    }
+}
+
+int32_t CaptureFiles::open(const char* capture_path, int channels, bool create) {
+    close();
+    for (int c = 0; c < channels && c < kMaxCaptureChannels; ++c) {
+        std::string name;
+        std::FILE* f = channel_file_name(capture_path, c, name) ? std::fopen(name.c_str(), create ? "wb" : "ab")
+                                                                 : nullptr;
+        if (!f) {
+            close();
+            return KAVREL_FILE_ERROR;
+        }
+        files_[count_++] = f;
+    }
+    return KAVREL_OK;
+}
+
+int32_t CaptureFiles::append(int channel, const uint16_t* samples, size_t count, size_t sample_bytes) {
+    if (channel < 0 || channel >= count_) return KAVREL_FILE_ERROR;
+    return write_samples(files_[channel], samples, count, sample_bytes) ? KAVREL_OK : KAVREL_FILE_ERROR;
+}
+
+int32_t CaptureFiles::finish() {
+    int32_t status = KAVREL_OK;
+    for (int c = 0; c < count_; ++c)
+        if (std::fclose(files_[c]) != 0) status = KAVREL_FILE_ERROR;
+    count_ = 0;
+    return status;
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,88 @@
+#include "brdctl/adc/capture_readout.h"
+
+#include <utility>
+
+#include "brdctl/adc/capture_plan.h"
+#include "brdctl/adc/capture_registers.h"
+#include "brdctl/adc/trigger.h"
+#include "brdctl/core/process_clock.h"
+#include "brdctl/core/registers.h"
+#include "kavrel/brdctl.h"
+#include "kavrel/hostlink.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+// Window bytes b0 b1 b2 b3 carry the words b2b3, b0b1: the bulk byte order
+// reversed within every 4 bytes.
+void window_to_bulk_order(std::span<uint8_t> bytes) {
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        std::swap(bytes[i], bytes[i + 3]);
+        std::swap(bytes[i + 1], bytes[i + 2]);
+    }
+}
+
+}  // namespace
+
+int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms) {
+    for (;;) {
+        uint32_t control = 0;
+        if (const int32_t s = read_register(kCaptureControl, control); s != 0) return s;
+        if (control & kCaptureComplete) return KAVREL_OK;
+        if (process_clock_ms() - t0_ms > timeout_ms) return KAVREL_CAPTURE_TIMEOUT;
+    }
+}
+
+int32_t start_readout(const BoardRecord& record) {
+    WriteSequence w;
+    w(kReadoutLength, record.capture_words / 2)(kReadoutCommand, 1)(kReadoutCommand, 0);
+    return w.status();
+}
+
+int32_t rearm_immediate(const BoardRecord& record) {
+    constexpr uint32_t kImmediateControl = 8;
+    return record.trigger_mode == kTriggerImmediate ? write_register(kTriggerControl, kImmediateControl) : KAVREL_OK;
+}
+
+int32_t read_window_chunk(std::span<uint8_t> raw) {
+    // A chunk of an odd number of words still takes whole 4-byte groups; the
+    // raw buffer has room beyond the largest chunk.
+    const size_t total = (raw.size() + 3) / 4 * 4;
+    std::span<uint8_t> all(raw.data(), total);
+    for (size_t offset = 0; offset < total; offset += kCaptureWindowBlock) {
+        const size_t n = std::min<size_t>(kCaptureWindowBlock, total - offset);
+        if (const int32_t s = read_block(kCaptureWindow + static_cast<uint32_t>(offset), all.subspan(offset, n)); s != 0)
+            return s;
+    }
+    window_to_bulk_order(all);
+    return KAVREL_OK;
+}
+
+int32_t BulkChunks::begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t timeout_ms) {
+    if (const int32_t s = wait_for_capture(t0_ms, timeout_ms); s != 0) return s;
+    if (const int32_t s = start_readout(record); s != 0) return s;
+    return rearm_immediate(record);
+}
+
+int32_t BulkChunks::fetch(std::span<uint8_t> raw) {
+    return Read_From_FPGA(static_cast<uint32_t>(raw.size()), raw.data());
+}
+
+int32_t FileReadbackChunks::begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t timeout_ms) {
+    if (const int32_t s = wait_for_capture(t0_ms, timeout_ms); s != 0) return s;
+    uint32_t firmware = 0;
+    if (const int32_t s = read_register(kFirmwareInformation, firmware); s != 0) return s;
+    through_window_ = window_firmware(firmware) ? 1 : 0;
+    if (!through_window_) {
+        if (const int32_t s = start_readout(record); s != 0) return s;
+    }
+    return rearm_immediate(record);
+}
+
+int32_t FileReadbackChunks::fetch(std::span<uint8_t> raw) {
+    if (through_window_) return read_window_chunk(raw);
+    return Read_From_FPGA(static_cast<uint32_t>(raw.size()), raw.data());
+}
+
+}  // namespace kavrel::brdctl

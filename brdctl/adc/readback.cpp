@@ -1,0 +1,195 @@
+#include "brdctl/adc/readback.h"
+
+#include <algorithm>
+
+#include "brdctl/adc/capture_files.h"
+#include "brdctl/adc/chunk_delivery.h"
+#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/readback_plan.h"
+#include "brdctl/adc/unpack.h"
+#include "brdctl/core/process_clock.h"
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
+
+bool pattern_fits(std::span<const int32_t> pattern) {
+    return std::all_of(pattern.begin(), pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; });
+}
+
+bool plan_fits(const BoardRecord& r) {
+    const uint32_t largest = std::max({r.chunk_words, r.last_chunk_words, bitpacked(r) ? r.bitpack_chunk_words : 0u,
+                                       bitpacked(r) ? r.bitpack_last_chunk_words : 0u});
+    if (r.cycle_count < 1 || largest > kMaxChunkWords) return false;
+    return !bitpacked(r) || bitpacked_values(r, largest) <= kUnpackedCapacity;
+}
+
+bool names_fit(const char* path, int channels) {
+    std::string name;
+    return channel_file_name(path, channels - 1, name);
+}
+
+// The state of one call: per-channel written entries, positions and kept
+// counts, the expected counts and the preview blocks.
+struct CallState {
+    uint64_t written[kMaxCaptureChannels] = {};
+    uint64_t position[kMaxCaptureChannels] = {};
+    uint64_t kept[kMaxCaptureChannels] = {};
+    uint64_t expected[kMaxCaptureChannels] = {};
+    uint64_t preview_start[kMaxCaptureChannels] = {};
+};
+
+class Readback {
+public:
+    Readback(Context& ctx, BoardRecord& r, const ReadbackRequest& q, const ReadbackOutputs& o)
+        : ctx_(ctx), r_(r), q_(q), o_(o), wide_(wide_samples(r)), channels_(r.numberofchannels),
+          step_(session_step(r, q.post)) {}
+
+    int32_t run(ChunkSource& source) {
+        if (q_.capture_path) {
+            if (files_.open(q_.capture_path, channels_, r_.cycle_index == 0) != 0) return open_failure();
+        }
+        const uint64_t t0 = process_clock_ms();
+        r_.capture_start_clock = static_cast<uint32_t>(t0);
+        if (r_.cycle_index == 0) {
+            if (const int32_t s = source.begin_readout(r_, t0, q_.timeout_ms); s != 0) return failure(s);
+        }
+
+        const ReadbackCall call = readback_call(r_);
+        ratio_ = decimation_ratio(r_);
+        expected_channel_counts(r_, q_.pattern, call, ratio_, std::span(state_.expected).first(channels_));
+        for (int c = 1; c < channels_; ++c)
+            state_.preview_start[c] = state_.preview_start[c - 1] + state_.expected[c - 1];
+        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, fast_plan_);
+
+        for (uint32_t j = 0; j < call.chunks; ++j) {
+            const auto raw = std::span(ctx_.adc.raw_chunk(), 2 * size_t{call.words(j)});
+            if (const int32_t s = source.fetch(raw); s != 0) return failure(s);
+            if (const int32_t s = deliver_chunk(raw, call.is_last_chunk(j)); s != 0) return failure(s);
+        }
+
+        uint64_t kept = 0;
+        for (int c = 0; c < channels_; ++c) kept += state_.kept[c];
+        *o_.kept_samples = static_cast<int32_t>(kept);
+        if (r_.cycle_index >= r_.cycle_count - 1) {
+            *o_.more_cycles = 0;
+            r_.cycle_index = 0;
+        } else {
+            *o_.more_cycles = 1;
+            ++r_.cycle_index;
+        }
+        if (const int32_t s = files_.finish(); s != 0) return failure(s);
+        return KAVREL_OK;
+    }
+
+private:
+    int32_t deliver_chunk(std::span<const uint8_t> raw, bool last_chunk) {
+        int32_t& phase = ctx_.adc.readback_pattern_phase;
+        const auto unpacked = std::span(ctx_.adc.unpacked);
+        uint32_t placed;
+        if (fast_)
+            placed = fast_layout_counts(fast_plan_, r_, raw.size() / 2, phase);
+        else if (bitpacked(r_))
+            placed = unpack_bitpacked_chunk(r_, raw, step_, unpacked);
+        else
+            placed = deinterleave_chunk(r_, raw, q_.pattern, step_, phase, unpacked);
+        *o_.delivered_total += placed;
+
+        const size_t entries = wide_ ? 2 : 1;
+        ChunkTargets targets;
+        uint64_t block = 0;
+        for (int c = 0; c < channels_; ++c) {
+            const uint32_t n = r_.chunk_channel_samples[c];
+            targets.count[c] = last_chunk ? trimmed_count(r_, n, *o_.delivered_total) : n;
+            targets.channel[c] = q_.buffer ? q_.buffer + size_t(c) * size_t(q_.channel_stride) + state_.written[c]
+                                           : ctx_.adc.delivery + block * entries;
+            block += n;
+        }
+        if (fast_)
+            fast_deliver(fast_plan_, raw, targets);
+        else
+            deliver_unpacked(r_, unpacked.data(), targets, wide_);
+
+        for (int c = 0; c < channels_; ++c) {
+            const uint16_t* samples = targets.channel[c];
+            const uint32_t n = targets.count[c];
+            if (q_.capture_path) {
+                if (const int32_t s = files_.append(c, samples, n, 2 * entries); s != 0) return s;
+            }
+            const uint64_t room = state_.expected[c] - std::min(state_.kept[c], state_.expected[c]);
+            int32_t* preview = q_.preview ? q_.preview + state_.preview_start[c] + state_.kept[c] : nullptr;
+            state_.kept[c] += for_each_kept(state_.position[c], n, ratio_, room, [&](uint64_t i) {
+                if (preview) *preview++ = static_cast<int32_t>(wide_ ? samples[2 * i] | uint32_t{samples[2 * i + 1]} << 16
+                                                                     : samples[i]);
+            });
+            state_.position[c] += n;
+            state_.written[c] += n * entries;
+        }
+        return KAVREL_OK;
+    }
+
+    int32_t open_failure() {
+        *o_.legacy_state = r_.legacy_read_flag;
+        *o_.more_cycles = 1;
+        *o_.open_failure_zero = 0;
+        *o_.delivered_total = 0;
+        *o_.kept_samples = 0;
+        r_.cycle_index = 0;
+        return KAVREL_FILE_ERROR;
+    }
+
+    // A failed step ends the call: nothing of it counts as delivered, and the
+    // next call starts the readback afresh.
+    int32_t failure(int32_t status) {
+        files_.close();
+        *o_.kept_samples = 0;
+        *o_.delivered_total = 0;
+        *o_.more_cycles = 0;
+        r_.cycle_index = 0;
+        return status;
+    }
+
+    Context& ctx_;
+    BoardRecord& r_;
+    const ReadbackRequest& q_;
+    const ReadbackOutputs& o_;
+    const bool wide_;
+    const int channels_;
+    const SampleStep step_;
+    CaptureFiles files_;
+    CallState state_;
+    double ratio_ = 1;
+    bool fast_ = false;
+    FastPlan fast_plan_;
+};
+
+}  // namespace
+
+int32_t check_readback(const BoardRecord& r, const ReadbackRequest& q, const ReadbackOutputs& o) {
+    if (r.numberofchannels < 1 || r.numberofchannels > kMaxCaptureChannels) return KAVREL_BEYOND_LIMITS;
+    if (q.pattern.size() > kMaxReadbackPattern || !pattern_fits(q.pattern)) return KAVREL_BEYOND_LIMITS;
+    if (r.channel_slot_count_total > kMaxReadbackPattern || r.numberofbits > 32) return KAVREL_BEYOND_LIMITS;
+    if (bitpacked(r)) {
+        if (!bitpack_layout_valid(r)) return KAVREL_BEYOND_LIMITS;
+    } else if (q.pattern.empty() || r.channel_pattern_count < 1) {
+        return KAVREL_BEYOND_LIMITS;
+    }
+    if (!plan_fits(r)) return KAVREL_BEYOND_LIMITS;
+    if (q.post.count > 0 && (!q.post.ops || !q.post.operands)) return KAVREL_BEYOND_LIMITS;
+    if (!o.kept_samples || !o.delivered_total || !o.more_cycles) return KAVREL_BEYOND_LIMITS;
+    if (q.capture_path && (!o.legacy_state || !o.open_failure_zero || !names_fit(q.capture_path, r.numberofchannels)))
+        return KAVREL_BEYOND_LIMITS;
+    if (q.buffer && q.channel_stride < 0) return KAVREL_BEYOND_LIMITS;
+    if (!q.buffer && !q.preview) return KAVREL_BEYOND_LIMITS;
+    return KAVREL_OK;
+}
+
+int32_t run_readback(Context& ctx, BoardRecord& record, const ReadbackRequest& request,
+                     const ReadbackOutputs& outputs, ChunkSource& source) {
+    return Readback(ctx, record, request, outputs).run(source);
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,56 @@
+// One readback call of an armed capture: the cycle's chunks fetched, unpacked,
+// trimmed and delivered to the caller's buffer, the capture files and the
+// preview, with the cycle bookkeeping. Where the chunks come from (bulk
+// endpoint, register window) is the caller's ChunkSource.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "brdctl/adc/post_processing.h"
+#include "brdctl/core/context.h"
+
+namespace kavrel::brdctl {
+
+inline constexpr int32_t kMaxReadbackPattern = 100;
+
+class ChunkSource {
+public:
+    virtual ~ChunkSource() = default;
+    // First cycle only: waits for the capture to complete (t0 is the call's
+    // start on the process clock) and starts the DDR readout.
+    virtual int32_t begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t timeout_ms) = 0;
+    // Fills raw with the next chunk's bytes (raw.size() is twice its words).
+    virtual int32_t fetch(std::span<uint8_t> raw) = 0;
+};
+
+struct ReadbackRequest {
+    std::span<const int32_t> pattern;  // the readback pattern
+    PostProcessing post;
+    uint32_t timeout_ms = 0;
+    const char* capture_path = nullptr;  // set: the capture files are written
+    uint16_t* buffer = nullptr;          // memory delivery, channel c at c * channel_stride
+    int32_t channel_stride = 0;
+    int32_t* preview = nullptr;          // file readback: the thinned-out samples
+};
+
+struct ReadbackOutputs {
+    int32_t* kept_samples = nullptr;
+    uint32_t* delivered_total = nullptr;
+    int32_t* legacy_state = nullptr;       // written on a file-open failure only
+    int32_t* open_failure_zero = nullptr;  // written on a file-open failure only
+    int32_t* more_cycles = nullptr;
+};
+
+// KAVREL_BEYOND_LIMITS when the call's arguments or the session exceed what
+// the readback can hold (see brdctl.h); nothing is changed then.
+int32_t check_readback(const BoardRecord& record, const ReadbackRequest& request, const ReadbackOutputs& outputs);
+
+// Runs one call; the arguments have passed check_readback.
+int32_t run_readback(Context& ctx, BoardRecord& record, const ReadbackRequest& request,
+                     const ReadbackOutputs& outputs, ChunkSource& source);
+
+// True when samples are delivered as 32-bit values (two 16-bit entries).
+inline bool wide_samples(const BoardRecord& record) { return record.numberofbits > 16; }
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,16 @@
+// The process clock the board libraries time their waits with: monotonic
+// milliseconds, so a change of the calendar clock cannot cut a wait short
+// or stretch it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace kavrel::brdctl {
+
+inline uint64_t process_clock_ms() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES capture/capture_engine.cpp)
