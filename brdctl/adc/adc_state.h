@@ -43,6 +43,9 @@ struct AdcState {
     // Delivered samples grouped by channel, 16 bits each (two entries per
     // sample when samples are wider than 16 bits).
     alignas(64) uint16_t delivery[2 * kUnpackedCapacity];
+    // The reversal and post-processing of a call as a table over 16-bit
+    // values, when the fast delivery needs one.
+    alignas(64) uint16_t step_table[65536];
 
     uint8_t* raw_chunk() { return staging[0]; }
 };

@@ -63,7 +63,7 @@ public:
         expected_channel_counts(r_, q_.pattern, call, ratio_, std::span(state_.expected).first(channels_));
         for (int c = 1; c < channels_; ++c)
             state_.preview_start[c] = state_.preview_start[c - 1] + state_.expected[c - 1];
-        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, fast_plan_);
+        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, fast_plan_);
 
         for (uint32_t j = 0; j < call.chunks; ++j) {
             const auto raw = std::span(ctx_.adc.raw_chunk(), 2 * size_t{call.words(j)});

@@ -17,7 +17,7 @@ namespace kavrel::test {
 
 // The channel pattern in plain form, with the slot indexes, per-channel
 // slot counts and the derived fields the session parser sets.
-inline void set_channel_pattern(brdctl::BoardRecord& r, std::initializer_list<int32_t> pattern) {
+inline void set_channel_pattern(brdctl::BoardRecord& r, std::span<const int32_t> pattern) {
     std::memset(r.channel_slot_count, 0, sizeof r.channel_slot_count);
     uint32_t seen[brdctl::kChannelSlots + 1] = {};
     int k = 0;
@@ -44,7 +44,7 @@ struct BitpackField {
 
 // Bit packing as the session parser leaves it: entries, sums and per-channel
 // largest sample numbers.
-inline void set_bitpacking(brdctl::BoardRecord& r, std::initializer_list<BitpackField> fields) {
+inline void set_bitpacking(brdctl::BoardRecord& r, std::span<const BitpackField> fields) {
     r.bitpacking = 1;
     r.bitpack_entry_count = 0;
     r.bitpack_data_bits = r.bitpack_group_bits = 0;
@@ -71,7 +71,7 @@ inline void set_bitpacking(brdctl::BoardRecord& r, std::initializer_list<Bitpack
 inline void console_session(brdctl::BoardRecord& r) {
     r.numberofchannels = 4;
     r.numberofbits = 16;
-    set_channel_pattern(r, {1, 1, 2, 2, 3, 3, 4, 4});
+    set_channel_pattern(r, std::vector<int32_t>{1, 1, 2, 2, 3, 3, 4, 4});
     r.jesdipcore_cs = 0;
     r.jesdipcore_f = 2;
     r.jesdipcore_hd = 0;

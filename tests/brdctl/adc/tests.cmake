@@ -6,3 +6,6 @@ kavrel_test(brdctl_adc_session_test
 kavrel_test(brdctl_adc_readback_test
   SOURCES brdctl/adc/readback_memory_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_fast_delivery_test
+  SOURCES brdctl/adc/fast_delivery_test.cpp
+  LIBS brdctl_revd_internal hostlink kavrel_emu)

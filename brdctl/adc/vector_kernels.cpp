@@ -1,0 +1,24 @@
+#include "brdctl/adc/vector_kernels.h"
+
+namespace kavrel::brdctl {
+
+bool cpu_has_avx512bw() {
+#ifdef KAVREL_VECTOR_KERNELS
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl");
+    return has;
+#else
+    return false;
+#endif
+}
+
+bool cpu_has_avx512vbmi() {
+#ifdef KAVREL_VECTOR_KERNELS
+    static const bool has = cpu_has_avx512bw() && __builtin_cpu_supports("avx512vbmi");
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,31 @@
+// What the readback's vector kernels need: the AVX-512 intrinsics on x86-64,
+// function attributes that enable them in portable builds, and run-time
+// checks of the CPU, so that a default build runs everywhere.
+#pragma once
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KAVREL_VECTOR_KERNELS 1
+#define KAVREL_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl")))
+#define KAVREL_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#endif
+
+// GCC 12 takes the intrinsics' deliberately undefined pass-through operand
+// for an uninitialised variable.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KAVREL_VECTOR_CODE_BEGIN \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define KAVREL_VECTOR_CODE_END _Pragma("GCC diagnostic pop")
+#else
+#define KAVREL_VECTOR_CODE_BEGIN
+#define KAVREL_VECTOR_CODE_END
+#endif
+
+namespace kavrel::brdctl {
+
+// AVX-512 F, BW and VL.
+bool cpu_has_avx512bw();
+// The above and VBMI (byte permutes).
+bool cpu_has_avx512vbmi();
+
+}  // namespace kavrel::brdctl
