@@ -91,19 +91,23 @@ RowTargets row_targets(const FastPlan& plan, const ChunkTargets& targets, uint64
 }
 
 void deliver_packed(const FastPlan& plan, std::span<const uint8_t> raw, const ChunkTargets& targets) {
-    constexpr uint64_t kScratchFields = 4096;
-    alignas(64) uint16_t scratch[kScratchFields];
     const uint64_t per_group = plan.rows.row_words;
     const uint64_t groups = raw.size() / 2 * 16 / plan.group_bits;
+    FieldRuns runs{plan.rows, plan.fields, plan.group_bits};
+    runs.stream.and_mask = plan.and_mask;
+    runs.stream.xor_mask = plan.xor_mask;
+    // Straight into the channels where the vector kernel applies, then the
+    // rest unpacked block by block and de-interleaved.
+    const uint64_t first = unpack_field_runs(raw, groups, runs, row_targets(plan, targets, 0), plan.vector) /
+                           plan.rows.run_words;
+    constexpr uint64_t kScratchFields = 4096;
+    alignas(64) uint16_t scratch[kScratchFields];
     const uint64_t groups_per_block = std::max<uint64_t>(1, kScratchFields / per_group);
-    FieldStream stream = plan.fields;
-    stream.and_mask = plan.and_mask;
-    stream.xor_mask = plan.xor_mask;
-    for (uint64_t g = 0; g < groups; g += groups_per_block) {
+    for (uint64_t g = first; g < groups; g += groups_per_block) {
         const RowTargets rt = row_targets(plan, targets, g);
         if (std::none_of(std::begin(rt.out), std::begin(rt.out) + plan.rows.runs, [](uint16_t* p) { return p; })) break;
         const uint64_t n = std::min(groups_per_block, groups - g);
-        unpack_fields(raw, g * per_group, stream, std::span(scratch, n * per_group), plan.vector);
+        unpack_fields(raw, g * per_group, runs.stream, std::span(scratch, n * per_group), plan.vector);
         transpose_rows(reinterpret_cast<const uint8_t*>(scratch), n, plan.rows, rt, plan.vector);
     }
 }

@@ -1,5 +1,5 @@
 // ADC sessions filled straight into the board record, as the session
-// initialisation leaves them, and the capture calls the tests repeat.
+// initialisation leaves them (used by the tests and the benchmarks).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 #include "brdctl/core/board_record.h"
 #include "kavrel/brdctl.h"
-#include "support/board_library.h"
 
 namespace kavrel::test {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adc_session.h"
+#include "support/board_library.h"
 #include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/fast_delivery.h"
 #include "brdctl/adc/unpack.h"
@@ -56,6 +57,9 @@ const Layout kLayouts[] = {
     {"10-bit, three channels", 3, {}, {{1, 1, 9, 0}, {2, 1, 9, 0}, {3, 1, 9, 0}}},
     {"20-bit fields", 2, {}, {{1, 1, 19, 0}, {2, 1, 19, 0}}},
     {"8-bit, one channel", 1, {}, {{1, 1, 7, 0}, {1, 2, 7, 0}}},
+    {"8-bit, eight channels", 8, {}, {{1, 1, 7, 0}, {2, 1, 7, 0}, {3, 1, 7, 0}, {4, 1, 7, 0},
+                                      {5, 1, 7, 0}, {6, 1, 7, 0}, {7, 1, 7, 0}, {8, 1, 7, 0}}},
+    {"16-bit fields, two channels", 2, {}, {{1, 1, 15, 0}, {2, 1, 15, 0}}},
 };
 
 void apply_layout(BoardRecord& r, const Layout& layout) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adc_session.h"
+#include "support/board_library.h"
 
 namespace kavrel::test {
 namespace {
