@@ -1,7 +1,11 @@
 // ADC session configuration: lane mapping, sync and lane polarity, the
 // JESD204B receiver block in its two layouts, and the host's register list.
 #include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "brdctl/adc/structured_values.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -74,11 +78,35 @@ int32_t write_layout_b(const BoardRecord& r) {
     return w.status();
 }
 
+std::string_view register_config(const BoardRecord& r) {
+    return {r.register_config, strnlen(r.register_config, sizeof r.register_config)};
+}
+
+// Each triple is printed, then written with its own byte count.
+int32_t write_register_list(const std::vector<RegisterTriple>& triples) {
+    std::printf("\n\nconfig_reg_count = %d", static_cast<int>(triples.size()));
+    for (size_t k = 0; k < triples.size(); ++k) {
+        const RegisterTriple& t = triples[k];
+        const int i = static_cast<int>(k);
+        std::printf("\nconfigreg[%d] = 0x%X\nconfigval[%d] = %lu\nconfigval_byte[%d] = %lu", i, t.address, i,
+                    static_cast<unsigned long>(t.value), i, static_cast<unsigned long>(t.byte_count));
+        if (const int32_t s = KAVREL72BrdCtrl_Write_Register_FX3(t.address, t.value, static_cast<int32_t>(t.byte_count));
+            s != 0)
+            return s;
+    }
+    return KAVREL_OK;
+}
+
 int32_t configure(Context& ctx, const double& sampling_rate) {
-    ctx.adc.readback_pattern_phase = 0;
     BoardRecord* r = ctx.current();
+    // A list longer than 30 triples is refused before anything is done.
+    std::vector<RegisterTriple> triples;
+    const bool list = r && r->skipreconfig == 0 && r->register_config_given == 1;
+    if (list && parse_register_list(register_config(*r), triples) != 0) return KAVREL_BEYOND_LIMITS;
+    if (r && (r->lane_map_count < 0 || r->lane_map_count > kLanePairs)) return KAVREL_BEYOND_LIMITS;
+
+    ctx.adc.readback_pattern_phase = 0;
     if (!r) return KAVREL_NO_BOARD;
-    if (r->lane_map_count < 0 || r->lane_map_count > kLanePairs) return KAVREL_BEYOND_LIMITS;
     r->configure_argument = sampling_rate;
     ctx.adc.check_fclk = r->check_fclk;
     if (r->skipreconfig != 0) return KAVREL_OK;
@@ -89,7 +117,7 @@ int32_t configure(Context& ctx, const double& sampling_rate) {
     w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))(kLaneInversion, lane_inversion_mask(*r));
     if (w.status() != 0) return w.status();
     if (const int32_t s = r->ipselection == 1 ? write_layout_a(*r) : write_layout_b(*r); s != 0) return s;
-    return KAVREL_OK;
+    return list ? write_register_list(triples) : KAVREL_OK;
 }
 
 }  // namespace

@@ -68,12 +68,12 @@ public:
     }
 
     void register_reading(uint32_t address) override {
-        if (address == kCaptureControl) {
+        if (address == kCaptureControl && armed_) {
             bool complete = false;
             if (triggered_) complete = polls_since_trigger_++ >= done_after_polls_;
             board_.fpga.set_reg(address, (capture_control_ & ~kCompleteBit) | (complete ? kCompleteBit : 0));
-        } else if (address == kTriggerControl) {
-            board_.fpga.set_reg(address, (trigger_control_ & ~0xFFu) | (triggered_ ? kTriggeredStatus : 0));
+        } else if (address == kTriggerControl && triggered_) {
+            board_.fpga.set_reg(address, (trigger_control_ & ~0xFFu) | kTriggeredStatus);
         }
     }
 
@@ -93,10 +93,12 @@ private:
         return type == 2 || type == 7;
     }
 
+    // A write with a size arms; one without (a zero-length capture) only
+    // disarms, and the register then reads as written.
     void arm(uint32_t value) {
         capture_control_ = value;
         size_words_ = value & kSizeBits;
-        armed_ = true;
+        armed_ = size_words_ != 0;
         triggered_ = false;
         polls_since_trigger_ = 0;
         board_.ddr.rewind_stream();

@@ -104,12 +104,13 @@
  *   "capture_size_words"        read: size field (bits 31..9) of the last arming
  *   "readout_length"            read: last value written to 0x22010004
  *   "readout_starts"            read: readout starts seen
- * Every write of 0x420000 arms a capture and rewinds the capture stream; its
- * bit 0 triggers at once. A write of 0x420004 with bit 2 set, or one that
+ * A write of 0x420000 with a nonzero size field (bits 31..9) arms a capture
+ * and rewinds the capture stream, its bit 0 triggering at once; one with size
+ * 0 disarms, and the register then reads as written. A write of 0x420004 with bit 2 set, or one that
  * raises bit 10 (0x400), is the software trigger. Reads of 0x420004 show its
- * last written value with the low byte 0x80 from the trigger until the next
- * arming or stop (0 before); reads of 0x420000 show the last arming value
- * with bit 1 set once the capture is complete. 0x908000 with bit 6 (0x40)
+ * last written value, with the low byte 0x80 from the trigger until the next
+ * arming or stop; while armed, reads of 0x420000 show the arming value with
+ * bit 1 set once the capture is complete. 0x908000 with bit 6 (0x40)
  * stops: the capture is neither armed nor triggered any more. Bit 0 of
  * 0x22010000 going from 0 to 1 starts a readout: the capture stream rewinds.
  * Bulk IN transfers take the next bytes of the capture stream. With firmware
