@@ -9,3 +9,5 @@ kavrel_test(brdctl_adc_readback_test
 kavrel_test(brdctl_adc_fast_delivery_test
   SOURCES brdctl/adc/fast_delivery_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_unpack_test SOURCES brdctl/adc/unpack_test.cpp brdctl/adc/capture_plan_test.cpp
+  LIBS brdctl_revd_internal hostlink kavrel_emu)
