@@ -11,3 +11,7 @@ kavrel_test(brdctl_adc_fast_delivery_test
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_unpack_test SOURCES brdctl/adc/unpack_test.cpp brdctl/adc/capture_plan_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_configuration_test SOURCES brdctl/adc/session_configuration_test.cpp
+  LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_capture_control_test SOURCES brdctl/adc/capture_control_test.cpp
+  LIBS brdctl_revd_internal hostlink kavrel_emu)
