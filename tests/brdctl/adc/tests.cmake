@@ -4,7 +4,7 @@ kavrel_test(brdctl_structured_values_test SOURCES brdctl/adc/structured_values_t
 kavrel_test(brdctl_adc_session_test
   SOURCES brdctl/adc/adc_session_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_readback_test
-  SOURCES brdctl/adc/readback_memory_test.cpp
+  SOURCES brdctl/adc/readback_memory_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_fast_delivery_test
   SOURCES brdctl/adc/fast_delivery_test.cpp
