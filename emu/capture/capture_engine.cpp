@@ -67,13 +67,17 @@ public:
         }
     }
 
+    // Status bits over the last written values; without a capture the
+    // registers read as written.
     void register_reading(uint32_t address) override {
-        if (address == kCaptureControl && armed_) {
+        if (address == kCaptureControl) {
             bool complete = false;
-            if (triggered_) complete = polls_since_trigger_++ >= done_after_polls_;
-            board_.fpga.set_reg(address, (capture_control_ & ~kCompleteBit) | (complete ? kCompleteBit : 0));
-        } else if (address == kTriggerControl && triggered_) {
-            board_.fpga.set_reg(address, (trigger_control_ & ~0xFFu) | kTriggeredStatus);
+            if (armed_ && triggered_) complete = polls_since_trigger_++ >= done_after_polls_;
+            const uint32_t status = armed_ ? (capture_control_ & ~kCompleteBit) | (complete ? kCompleteBit : 0)
+                                           : capture_control_;
+            board_.fpga.set_reg(address, status);
+        } else if (address == kTriggerControl) {
+            board_.fpga.set_reg(address, triggered_ ? (trigger_control_ & ~0xFFu) | kTriggeredStatus : trigger_control_);
         }
     }
 

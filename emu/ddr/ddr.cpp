@@ -12,6 +12,7 @@ bool Ddr::set_source(std::string_view description) {
     auto s = make_source(description);
     if (!s) return false;
     source_ = std::move(s);
+    stream_position_ = 0;  // a new source's stream starts from its beginning
     return true;
 }
 

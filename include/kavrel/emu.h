@@ -120,7 +120,7 @@
  * w0 w1 of a group read as w1's high byte, w1's low byte, w0's high byte,
  * w0's low byte.
  *
- * Capture sources (kavrel_emu_set_source):
+ * Capture sources (kavrel_emu_set_source; setting one rewinds the stream):
  *   "ramp"   word k of the capture stream, in the order the bulk reads deliver
  *            it, is k mod 65536; k counts from 0 at each readout start.
  *   "tones" or "tones:<setting>;<setting>;..." a converter's output, one tone

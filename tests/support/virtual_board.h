@@ -33,6 +33,19 @@ inline std::vector<RegisterWrite> register_writes(int board) {
     return out;
 }
 
+// A 32-bit register transfer as a host makes it through hostlink: the value
+// most significant byte first.
+inline int32_t host_write_register(uint32_t address, uint32_t value) {
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return Write_U32_register(address, bytes, 4);
+}
+inline uint32_t host_read_register(uint32_t address) {
+    uint8_t b[4] = {};
+    EXPECT_EQ(Read_U32_register(address, b, 4), 0);
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+}
+
 inline int64_t setting(int board, const char* name) {
     int64_t v = 0;
     EXPECT_EQ(kavrel_emu_get(board, name, &v), 0) << name;
