@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Release and runs every benchmark program;
+# each prints its throughput next to memcpy of the same bytes in the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./scripts/build.sh build/bench -DCMAKE_BUILD_TYPE=Release -DKAVREL_TESTS=OFF -DKAVREL_BENCH=ON
+for program in build/bench/bench/*_bench; do
+  echo "== $(basename "$program")"
+  "$program" "$@"
+done
