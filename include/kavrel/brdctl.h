@@ -106,16 +106,64 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
  * plus each structured value's own limit); the record stays as it was, and
  * so do the lists when their entry count or length was the reason. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char *names, char *values);
+/* Programs lane mapping, polarities, the JESD204B receiver and the session's
+ * register list (each triple printed to standard output, then written with
+ * its own byte count). 124: a null argument, more lane pairs than the record
+ * holds, or a register list of more than 30 triples; nothing is done then. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const double *sampling_rate);
 
-/* ---- Capture control ------------------------------------------------------ */
+/* ---- Capture control ------------------------------------------------------ *
+ * Start: 124 before any register access for a session it cannot size: no
+ * channel, a channel pattern longer than the record or (plain captures) empty,
+ * a bit-packed layout with no whole sample or word per group. A capture whose
+ * size field, doubled for firmware types 2 and 7, would not fit 32 bits is
+ * too large like one beyond 2^31 words (KAVREL_TOO_LARGE | K). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_ADC_to_DDR(uint32_t sample_count, const void *unused,
                                                        int32_t trigger_mode, uint8_t adc_trigger_flags);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Config2(int32_t ignored, const void *ignored_pointer);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Check_ADC_Busy(int32_t *busy_state);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
 
-/* ---- DDR readback --------------------------------------------------------- */
+/* ---- DDR readback ---------------------------------------------------------
+ * One call reads one readback cycle; call again while *more_cycles is 1.
+ * The wait for capture completion runs on a monotonic clock.
+ *
+ * Limits (124, nothing changed, no register access): numberofchannels 1..32;
+ * readback_pattern_length at most 100 (and at least 1 for plain captures),
+ * entries 0..100; channel_slot_count_total at most 100; numberofbits at most
+ * 32; a bit-packing layout whose data fields are 1..32 bits within bits 31..0
+ * and whose entries add up to its group; a plan (chunk sizes, cycles) as the
+ * capture start makes it; null outputs, a null buffer or preview, a negative
+ * channel_stride, post-processing arrays missing for a positive post_count;
+ * when files are written, a capture path shorter than its 12-character file
+ * name "ADC Temp.bin", longer than 99 characters, or one whose channel file
+ * names would be longer than 99 characters.
+ *
+ * A step that fails once the call has begun (completion wait, readout start,
+ * a bulk or register-window read that fails or comes back short, a capture
+ * file that cannot be written) ends the call with its status: nothing of the
+ * chunk is delivered, *kept_samples and *delivered_total are 0, *more_cycles
+ * is 0 and the cycle index returns to 0, so the next call starts the readback
+ * afresh (with a new wait and readout start); the capture files are closed.
+ * A failing completion poll returns its read status. Writing or closing a
+ * capture file that fails gives 107.
+ *
+ * Samples wider than 16 bits (numberofbits 17..32) keep all their bits: each
+ * takes two consecutive 16-bit entries of the buffer, low half first
+ * (channel_stride still counts entries, so a channel needs twice the
+ * entries), and the capture files hold 32-bit little-endian samples; the
+ * preview holds the whole value.
+ *
+ * Bit-packed chunks are unpacked in whole packing groups; a field of sample
+ * number 0, or of a channel above numberofchannels, has no place and is
+ * skipped. De-interleaving places nothing outside a channel's block (a slot
+ * index beyond the channel's slot count, or 0), and every block starts at 0.
+ * The trim of the last chunk never delivers more than the chunk unpacked nor
+ * fewer than 0 samples (a delivered_total the caller did not set to 0 before
+ * the first call cannot reach beyond the chunk).
+ * Firmware types 2 and 7 (file readback): a chunk of a size that is not a
+ * multiple of 16384 bytes ends with a shorter window read, rounded up to whole
+ * groups of 4 bytes. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_Memory(
     const char *capture_path, const void *unused2, const void *unused3, const void *unused4,
     const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
@@ -129,6 +177,15 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_File(
     const int32_t *post_operands, int32_t post_count, uint32_t timeout_ms, int32_t *kept_samples,
     uint32_t *delivered_total, int32_t *legacy_state, int32_t *open_failure_zero, int32_t *more_cycles);
 
+/* The earlier entry point takes 262144 words from the two staging areas,
+ * which the staged uploads fill (the first is also the bulk-read buffer of
+ * the readbacks above). It hands on, writes to its file and counts in
+ * *samples_this_call and *running_total only the values de-interleaving
+ * produced (fewer than 262144 when the pattern has channel-0 slots). Its
+ * trace is appended to the diagnostic log "KAVREL72BrdCtrl_Diagnostic.log" in
+ * the process's working directory; the staged upload writes the same log.
+ * 124: a null path, output or sample array, or a pattern beyond the limits
+ * above; nothing is logged or written then. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_Data(
     const char *capture_path, int32_t cycle_index, int32_t cycle_count, int32_t *samples,
     const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
