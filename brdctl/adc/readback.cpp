@@ -20,10 +20,14 @@ bool pattern_fits(std::span<const int32_t> pattern) {
     return std::all_of(pattern.begin(), pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; });
 }
 
+// As the capture start plans: chunks of at most 262144 words, at most 2^31
+// words in chunks of at least 32768.
 bool plan_fits(const BoardRecord& r) {
+    constexpr uint32_t kMaxChunks = 65536;
     const uint32_t largest = std::max({r.chunk_words, r.last_chunk_words, bitpacked(r) ? r.bitpack_chunk_words : 0u,
                                        bitpacked(r) ? r.bitpack_last_chunk_words : 0u});
     if (r.cycle_count < 1 || largest > kMaxChunkWords) return false;
+    if (r.chunks_per_cycle > kMaxChunks || r.chunks_in_last_cycle > kMaxChunks) return false;
     return !bitpacked(r) || bitpacked_values(r, largest) <= kUnpackedCapacity;
 }
 

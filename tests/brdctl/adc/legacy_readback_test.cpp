@@ -60,7 +60,9 @@ protected:
 };
 
 TEST_F(ReadStagedData, MergesBothAreasDeinterleavesAndAppends) {
+    ctx().side_channel_select = 1;
     ASSERT_EQ(read(0, file_), 0);
+    EXPECT_EQ(ctx().side_channel_select, 0);
     EXPECT_EQ(this_call_, kWords);
     EXPECT_EQ(total_, uint32_t(kWords));
     EXPECT_EQ(more_, 1);
