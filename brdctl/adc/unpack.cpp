@@ -6,14 +6,23 @@ namespace kavrel::brdctl {
 
 namespace {
 
-// Block starts: block c (1-based) begins after the blocks of 1..c-1.
-void block_starts(const BoardRecord& record, uint64_t (&start)[kChannelSlots + 1]) {
+// Sizes the blocks (channel c's holds units * per_unit(c) values for c up to
+// last, the others none), zero-fills them and returns where each starts
+// (start[0] is their total).
+template <class PerUnit>
+std::span<uint32_t> open_blocks(BoardRecord& record, uint64_t units, int last, PerUnit&& per_unit,
+                                std::span<uint32_t> out, uint64_t (&start)[kChannelSlots + 1]) {
+    std::fill(std::begin(record.chunk_channel_samples), std::end(record.chunk_channel_samples), 0u);
+    for (int c = 1; c <= last; ++c) record.chunk_channel_samples[c - 1] = static_cast<uint32_t>(units * per_unit(c));
     uint64_t at = 0;
     for (int c = 1; c <= kChannelSlots; ++c) {
         start[c] = at;
         at += record.chunk_channel_samples[c - 1];
     }
-    start[0] = at;  // the total
+    start[0] = at;
+    const auto blocks = out.first(static_cast<size_t>(at));
+    std::fill(blocks.begin(), blocks.end(), 0u);
+    return blocks;
 }
 
 void apply_step(std::span<uint32_t> values, const SampleStep& step) {
@@ -42,14 +51,8 @@ uint32_t deinterleave_chunk(BoardRecord& record, std::span<const uint8_t> raw, s
         ++slots_of[c];
         max_channel = std::max(max_channel, c);
     }
-    std::fill(std::begin(record.chunk_channel_samples), std::end(record.chunk_channel_samples), 0u);
-    for (int32_t c = 1; c <= max_channel; ++c)
-        record.chunk_channel_samples[c - 1] = static_cast<uint32_t>(rows * slots_of[c]);
-
     uint64_t start[kChannelSlots + 1];
-    block_starts(record, start);
-    const auto blocks = out.first(static_cast<size_t>(start[0]));
-    std::fill(blocks.begin(), blocks.end(), 0u);
+    const auto blocks = open_blocks(record, rows, max_channel, [&](int c) { return slots_of[c]; }, out, start);
 
     uint32_t placed = 0;
     for (uint64_t r = 0; r < rows; ++r) {
@@ -104,13 +107,9 @@ uint32_t unpack_bitpacked_chunk(BoardRecord& record, std::span<const uint8_t> ra
     const uint64_t groups = m * 16 / record.bitpack_group_bits;
     const int channels = std::clamp(record.numberofchannels, 0, kChannelSlots);
 
-    std::fill(std::begin(record.chunk_channel_samples), std::end(record.chunk_channel_samples), 0u);
-    for (int c = 1; c <= channels; ++c)
-        record.chunk_channel_samples[c - 1] = static_cast<uint32_t>(groups * record.channel_slot_count[c - 1]);
     uint64_t start[kChannelSlots + 1];
-    block_starts(record, start);
-    const auto blocks = out.first(static_cast<size_t>(start[0]));
-    std::fill(blocks.begin(), blocks.end(), 0u);
+    const auto blocks = open_blocks(record, groups, channels, [&](int c) { return record.channel_slot_count[c - 1]; },
+                                    out, start);
 
     uint64_t p = 0;
     for (uint64_t g = 0; g < groups; ++g) {

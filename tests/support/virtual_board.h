@@ -46,6 +46,15 @@ inline uint32_t host_read_register(uint32_t address) {
     return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
+// The next `n` words of the board's bulk IN stream, little-endian pairs.
+inline std::vector<uint16_t> host_bulk_words(size_t n) {
+    std::vector<uint8_t> bytes(2 * n);
+    EXPECT_EQ(Read_From_FPGA(static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
+    std::vector<uint16_t> words(n);
+    for (size_t i = 0; i < n; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return words;
+}
+
 inline int64_t setting(int board, const char* name) {
     int64_t v = 0;
     EXPECT_EQ(kavrel_emu_get(board, name, &v), 0) << name;

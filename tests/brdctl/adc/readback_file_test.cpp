@@ -7,6 +7,7 @@
 
 #include "brdctl/adc/capture_files.h"
 #include "readback_fixture.h"
+#include "support/console_lists.h"
 
 namespace kavrel::test {
 namespace {
@@ -28,6 +29,28 @@ TEST_F(ReadToFiles, ConsoleCaptureFillsTheFilesAndThePreview) {
             ASSERT_EQ(samples[i], console_ramp(c, i));
             ASSERT_EQ(preview[c * 65536 + i], console_ramp(c, i));
         }
+    }
+}
+
+TEST_F(ReadToFiles, ConsoleListsThroughTheExportsToTheFiles) {
+    std::string names = kConsoleNames, values = kConsoleValues;
+    ASSERT_EQ(KAVREL72BrdCtrl_Initialize_ADC_Session(names.data(), values.data()), 0);
+    const double rate = 122880000.0;
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(&rate), 0);
+    ::testing::internal::GetCapturedStdout();
+    arm(262144);
+    int32_t busy = 0;
+    ASSERT_EQ(KAVREL72BrdCtrl_Check_ADC_Busy(&busy), 0);
+    ASSERT_EQ(busy, 8);
+    std::vector<int32_t> preview(4 * 65536);
+    const auto r = to_files(preview);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.more, 0);
+    for (int c = 0; c < 4; ++c) {
+        const auto samples = channel_samples(c);
+        ASSERT_EQ(samples.size(), 65536u);
+        for (uint64_t i = 0; i < 65536; ++i) ASSERT_EQ(samples[i], console_ramp(c, i));
     }
 }
 

@@ -20,13 +20,7 @@ protected:
     void write(uint32_t address, uint32_t value) { ASSERT_EQ(host_write_register(address, value), 0); }
     bool complete() { return host_read_register(kCaptureControl) & 2; }
     bool triggered() { return (host_read_register(kTriggerControl) & 0xFF) == 0x80; }
-    std::vector<uint16_t> bulk_words(size_t n) {
-        std::vector<uint8_t> bytes(2 * n);
-        EXPECT_EQ(Read_From_FPGA(static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
-        std::vector<uint16_t> words(n);
-        for (size_t i = 0; i < n; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return words;
-    }
+    std::vector<uint16_t> bulk_words(size_t n) { return host_bulk_words(n); }
     int board = -1;
 };
 

@@ -19,11 +19,7 @@ protected:
     }
     std::vector<uint16_t> words(const char* description, size_t n) {
         EXPECT_EQ(kavrel_emu_set_source(board, description), 0) << description;
-        std::vector<uint8_t> bytes(2 * n);
-        EXPECT_EQ(Read_From_FPGA(static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
-        std::vector<uint16_t> out(n);
-        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-        return out;
+        return host_bulk_words(n);
     }
     int board = -1;
 };
