@@ -32,7 +32,7 @@ uint16_t le_word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] |
 }  // namespace
 
 int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
-    if (!valid(q)) return KAVREL_BEYOND_LIMITS;
+    if (!valid(q) || m > kStagingAreaBytes) return KAVREL_BEYOND_LIMITS;
     ctx.side_channel_select = 0;
     BoardRecord* r = ctx.current();
     if (r) {
