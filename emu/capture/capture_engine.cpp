@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -137,13 +138,8 @@ private:
     bool triggered_ = false;
 };
 
-std::unique_ptr<Model> make_capture_engine(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<CaptureEngine>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(20, make_capture_engine);
+KAVREL_EMU_MODEL(20, make_revision_d_model<CaptureEngine>);
 
 }  // namespace kavrel::emu

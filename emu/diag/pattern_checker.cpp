@@ -3,7 +3,7 @@
 // compared-bit and error counts with the result-ready bit 1.
 
 #include "emu/core/board.h"
-#include "emu/diag/revision_d_model.h"
+#include "emu/core/revision_d_model.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -17,14 +18,9 @@ uint32_t fnv1a(uint32_t h, std::span<const uint8_t> data) {
     return h;
 }
 
-std::unique_ptr<Model> make_fx3(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<Fx3>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(0, make_fx3);
+KAVREL_EMU_MODEL(0, make_revision_d_model<Fx3>);
 
 Fx3::Fx3(Board& board) : board_(board) {
     auto& s = board.settings;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/discovered_board.h"
+#include "support/same_function.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ TEST_F(Connection, AnOutOfRangeSelectionLeavesNoBoardCurrent) {
 }
 
 TEST_F(Connection, CloseDeselectsAndClosesTheFx3) {
-    EXPECT_EQ(&KAVREL72BrdCtrl_Close_Session, &KAVREL72BrdCtrl_Close_KVR_Ports);
+    EXPECT_TRUE(kavrel::test::same_function(&KAVREL72BrdCtrl_Close_Session, &KAVREL72BrdCtrl_Close_KVR_Ports));
     plug("RE10RARa", 3);
     int32_t fx3 = 0;
     ASSERT_EQ(init("RE10RARa", fx3), 0);
@@ -217,7 +218,7 @@ TEST_F(Connection, TheFirmwareQueryReopensTheDeviceItConnectedTo) {
 }
 
 TEST_F(Connection, TheTwoNoOpExportsAreOneFunction) {
-    EXPECT_EQ(&KAVREL72BrdCtrl_FTDI_DevStatus, &KAVREL72BrdCtrl_Deassert_Capture);
+    EXPECT_TRUE(kavrel::test::same_function(&KAVREL72BrdCtrl_FTDI_DevStatus, &KAVREL72BrdCtrl_Deassert_Capture));
     ctx().current_board = -1;
     EXPECT_EQ(KAVREL72BrdCtrl_FTDI_DevStatus(), 0);
 }

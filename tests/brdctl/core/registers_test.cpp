@@ -3,6 +3,7 @@
 
 #include "kavrel/brdctl.h"
 #include "support/board_library.h"
+#include "support/same_function.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -26,8 +27,8 @@ protected:
 };
 
 TEST_F(Registers, AliasesAreOneFunction) {
-    EXPECT_EQ(&KAVREL72BrdCtrl_Read_Register, &KAVREL72BrdCtrl_Read_Register_FX3);
-    EXPECT_EQ(&KAVREL72BrdCtrl_Write_Register, &KAVREL72BrdCtrl_Write_Register_FX3);
+    EXPECT_TRUE(kavrel::test::same_function(&KAVREL72BrdCtrl_Read_Register, &KAVREL72BrdCtrl_Read_Register_FX3));
+    EXPECT_TRUE(kavrel::test::same_function(&KAVREL72BrdCtrl_Write_Register, &KAVREL72BrdCtrl_Write_Register_FX3));
 }
 
 // A write of n bytes sends the n most significant bytes of the value.
