@@ -1,1 +1,4 @@
 # Sources of this room: list(APPEND BRDCTL_SHARED_SOURCES|BRDCTL_REVD_SOURCES|BRDCTL_EARLY_SOURCES clock/...)
+# Fabric PLL, MIF stream and streamer: the revision-D board's FX3 registers.
+list(APPEND BRDCTL_REVD_SOURCES
+  clock/pll_mif_stream.cpp clock/pll_configuration.cpp clock/pll_reference_clock.cpp clock/streamer_config.cpp)

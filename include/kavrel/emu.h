@@ -74,6 +74,21 @@
  *                             (non-zero write to 0x80000); the total reads
  *                             their sum (0x8000C low word, 0x80010 high word)
  *
+ * Fabric PLL and clocks (revision D):
+ *   0x801000 mode, 0x801004 status, 0x801008 start, 0x801014 output-counter
+ *   setting (stored). Writing 1 to 0x801008 starts a reconfiguration; the
+ *   status reads 0 before any start, then 0 for "pll_lock_after_reads" reads
+ *   after each start and 1 from the next read on.
+ *   MIF memory: a write transfer at 0x801100 replaces its content with the
+ *   transfer's bytes as sent (any length); reads at 0x801100 answer it, zeros
+ *   past its end. kavrel_emu_mif_memory copies it out.
+ *   0x801200 reads the low 32 bits of "reference_clock".
+ *   "pll_lock_after_reads"    see above (default 0: the first read after a
+ *                             start reads 1)
+ *   "reference_clock"         the reference-clock measurement
+ *   "pll_starts"              read: starts seen
+ *   "pll_counter"             read: 0x801014 as the last start found it
+ *
  * Fault kinds (kavrel_emu_fault): the `count` operations of that kind that
  * follow the next `after` ones fail.
  *   "control"         any vendor request
@@ -298,6 +313,11 @@ KAVREL_EXPORT void kavrel_emu_reconfig_clear(int32_t board);
  * if it was never written. */
 KAVREL_EXPORT int kavrel_emu_reconfig_value(int32_t board, int32_t group, uint32_t channel, uint32_t offset,
                                             uint32_t *value);
+
+/* The MIF memory (bytes of the last transfer at 0x801100): copies up to
+ * `capacity` bytes and returns the whole length (out may be null); 0 for an
+ * unknown board. */
+KAVREL_EXPORT size_t kavrel_emu_mif_memory(int32_t board, uint8_t *out, size_t capacity);
 
 KAVREL_EXTERN_C_END
 

@@ -4,3 +4,4 @@ kavrel_test(emu_bridge_test SOURCES emu/bridge/bridge_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_side_channel_test SOURCES emu/sidechannel/side_channel_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_capture_test SOURCES emu/capture/capture_engine_test.cpp emu/ddr/tones_source_test.cpp
   LIBS hostlink kavrel_emu)
+kavrel_test(emu_fabric_pll_test SOURCES emu/pll/fabric_pll_test.cpp LIBS hostlink kavrel_emu)

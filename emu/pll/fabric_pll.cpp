@@ -1,0 +1,63 @@
+#include "emu/pll/fabric_pll.h"
+
+#include <algorithm>
+
+#include "emu/core/board.h"
+#include "emu/core/revision_d_model.h"
+
+namespace kavrel::emu {
+
+namespace {
+
+constexpr uint32_t kStatus = 0x801004;
+constexpr uint32_t kStart = 0x801008;
+constexpr uint32_t kCounter = 0x801014;
+constexpr uint32_t kMifMemory = 0x801100;
+constexpr uint32_t kReferenceClock = 0x801200;
+
+}  // namespace
+
+KAVREL_EMU_MODEL(50, make_revision_d_model<FabricPll>);
+
+FabricPll::FabricPll(Board& board) : board_(board) {
+    board.settings.bind("pll_lock_after_reads", &lock_after_reads_, 0);
+    board.settings.bind("reference_clock", &reference_clock_, 0);
+    board.settings.bind_read_only("pll_starts", [this] { return starts_; });
+    board.settings.bind_read_only("pll_counter", [this] { return counter_; });
+}
+
+// The memory is a port: every transfer at its address fills it from the
+// start, however long (the host's table is at most 1000 bytes).
+bool FabricPll::window_write(uint32_t address, std::span<const uint8_t> data) {
+    if (address != kMifMemory) return false;
+    mif_.assign(data.begin(), data.end());
+    return true;
+}
+
+bool FabricPll::window_read(uint32_t address, std::span<uint8_t> out) {
+    if (address != kMifMemory) return false;
+    const size_t n = std::min(out.size(), mif_.size());
+    std::copy_n(mif_.begin(), n, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), uint8_t{0});
+    return true;
+}
+
+void FabricPll::register_written(uint32_t address, uint32_t value) {
+    if (address != kStart || value != 1) return;
+    ++starts_;
+    counter_ = board_.fpga.reg(kCounter);
+    reads_before_lock_ = std::max<int64_t>(lock_after_reads_, 0);
+}
+
+void FabricPll::register_reading(uint32_t address) {
+    if (address == kStatus) {
+        // Done only after a start, once the set number of reads has passed.
+        const bool done = starts_ > 0 && reads_before_lock_ == 0;
+        if (starts_ > 0 && reads_before_lock_ > 0) --reads_before_lock_;
+        board_.fpga.set_reg(kStatus, done ? 1 : 0);
+    } else if (address == kReferenceClock) {
+        board_.fpga.set_reg(kReferenceClock, static_cast<uint32_t>(reference_clock_));
+    }
+}
+
+}  // namespace kavrel::emu

@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES pll/fabric_pll.cpp pll/api.cpp)
