@@ -1,0 +1,14 @@
+// The console run: connect, initialise and configure the ADC session and the
+// PLL, one software-triggered capture read into memory, one file per
+// channel, the timing lines, close.
+#pragma once
+
+#include <string>
+
+namespace kavrel::capconsole {
+
+// Writes the capture files into `data_folder` (empty: the current folder).
+// Returns the process exit status.
+int run_capture(const std::string& data_folder);
+
+}  // namespace kavrel::capconsole

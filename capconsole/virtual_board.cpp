@@ -1,0 +1,40 @@
+#include "capconsole/virtual_board.h"
+
+#include <string>
+
+#include "capconsole/builtin_settings.h"
+#include "kavrel/emu.h"
+
+namespace kavrel::capconsole {
+
+namespace {
+constexpr int32_t kRevisionD = 1;
+}  // namespace
+
+std::string virtual_source_description() {
+    std::string description = "tones:pattern=";
+    for (size_t i = 0; i < kReadbackPattern.size(); ++i)
+        description += (i ? "," : "") + std::to_string(kReadbackPattern[i]);
+    return description;
+}
+
+bool plug_virtual_board(const std::vector<VirtualSetting>& settings, std::string& error) {
+    const std::string serial(kBoardSerial, kBoardSerialLength);
+    const int board = kavrel_emu_plug(serial.c_str(), kRevisionD);
+    if (board < 0) {
+        error = "cannot plug a virtual board";
+        return false;
+    }
+    if (kavrel_emu_set_source(board, virtual_source_description().c_str()) != 0) {
+        error = "the virtual board does not take the source '" + virtual_source_description() + "'";
+        return false;
+    }
+    for (const VirtualSetting& s : settings)
+        if (kavrel_emu_set(board, s.name.c_str(), s.value) != 0) {
+            error = "the virtual board has no setting '" + s.name + "' that takes " + std::to_string(s.value);
+            return false;
+        }
+    return true;
+}
+
+}  // namespace kavrel::capconsole
