@@ -1,0 +1,230 @@
+// capconsole run as its own process: its lines, its files, its exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "capconsole/builtin_settings.h"
+#include "capconsole/virtual_board.h"
+#include "kavrel/emu.h"
+#include "kavrel/hostlink.h"
+#include "support/temp_file.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kavrel::test::read_file;
+using kavrel::test::TempDir;
+
+struct Outcome {
+    int exit_status = -1;
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+// Runs the console with `args` in `folder`, standard input not a terminal.
+Outcome run_console(const std::vector<std::string>& args, const fs::path& folder) {
+    const TempDir streams;
+    const std::string out_path = (streams.path() / "out").string();
+    const std::string err_path = (streams.path() / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    std::vector<std::string> argv_text{KAVREL_CAPCONSOLE};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    Outcome o;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, KAVREL_CAPCONSOLE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+    if (spawned != 0) return o;
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    o.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto out = read_file(out_path), err = read_file(err_path);
+    o.out.assign(out.begin(), out.end());
+    o.err.assign(err.begin(), err.end());
+    return o;
+}
+
+std::vector<std::string> capture_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The capture stream of a virtual board with the console's source, as a
+// board delivers it over bulk IN from the start of a readout.
+std::vector<uint16_t> source_stream(size_t words) {
+    Close_FX3();
+    kavrel_emu_unplug_all();
+    const int board = kavrel_emu_plug("SRCBOARD", 1);
+    EXPECT_EQ(kavrel_emu_set_source(board, kavrel::capconsole::virtual_source_description().c_str()), 0);
+    int32_t count = 0;
+    char serials[1024] = {}, ids[1024] = {};
+    EXPECT_EQ(Get_Device_List(&count, serials, ids), 0);
+    EXPECT_EQ(Initialize_FX3(count - 1), 0);
+    std::vector<uint8_t> bytes(2 * words);
+    EXPECT_EQ(Read_From_FPGA(static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
+    Close_FX3();
+    kavrel_emu_unplug_all();
+    std::vector<uint16_t> stream(words);
+    for (size_t k = 0; k < words; ++k) stream[k] = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    return stream;
+}
+
+const char kSuccessOutput[] =
+    "\nConnect to EVM\n"
+    "\nStatus = 0, Index = 0, Num_EVM = 1"
+    "\nInitialize ADC\n"
+    "\nConfigure PLL\n"
+    "\nConfig ADC\n"
+    "\n\nconfig_reg_count = 0"
+    "\n\nIteration:0"
+    "\nStart ADC to DDR\n"
+    "\nSoftware Trigger Generation\n"
+    "\nWaiting for Trigger...\n"
+    "\nTrigger Occured\n"
+    "\nRead DDR to Memory\ncapture in progress...\n"
+    "\n\nTotal Capture Time without File Copy = T seconds"
+    "\nTotal Capture Time with File Copy = T seconds"
+    "\n\nTotal Effective Frame Rate without File Copy = T Hz"
+    "\nTotal Effective Frame Rate with File Copy = T Hz\n"
+    "\nClose Connection\n"
+    "\nCapture Completed to 'Quorvex Data Folder'\nPress any key to exit...";
+
+std::string with_figures_masked(const std::string& out) {
+    return std::regex_replace(out, std::regex("= [0-9]+\\.[0-9]{3} (seconds|Hz)"), "= T $1");
+}
+
+// Each channel's file is that channel's slots of the stream, in time order,
+// with the console's XOR 0x8000 applied.
+TEST(Console, VirtualRunWritesFourFilesOfTheSourceSamples) {
+    const TempDir data;
+    const Outcome o = run_console({"--virtual", "--data-dir", data.path().string()}, fs::temp_directory_path());
+    EXPECT_EQ(o.exit_status, 0) << o.err;
+    EXPECT_EQ(with_figures_masked(o.out), kSuccessOutput);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(capture_files(data.path()), (std::vector<std::string>{"Capture0_Ch0.bin", "Capture0_Ch1.bin",
+                                                                   "Capture0_Ch2.bin", "Capture0_Ch3.bin"}));
+
+    constexpr size_t kSamples = 65536;
+    const auto stream = source_stream(4 * kSamples);
+    for (int channel = 0; channel < 4; ++channel) {
+        const auto bytes = read_file((data.path() / ("Capture0_Ch" + std::to_string(channel) + ".bin")).string());
+        ASSERT_EQ(bytes.size(), 2 * kSamples) << channel;
+        size_t mismatches = 0;
+        std::vector<uint16_t> seen;
+        for (size_t j = 0; j < kSamples; ++j) {
+            uint16_t sample;
+            std::memcpy(&sample, &bytes[2 * j], 2);  // host byte order
+            const uint16_t expected = stream[(j / 2) * 8 + 2 * static_cast<size_t>(channel) + j % 2] ^ 0x8000;
+            if (sample != expected && mismatches++ < 3)
+                ADD_FAILURE() << "channel " << channel << " sample " << j << ": " << sample << " != " << expected;
+            if (j < 64) seen.push_back(sample);
+        }
+        EXPECT_EQ(mismatches, 0u) << channel;
+        // A tone, not a constant.
+        EXPECT_NE(std::count(seen.begin(), seen.end(), seen[0]), static_cast<std::ptrdiff_t>(seen.size()));
+    }
+}
+
+TEST(Console, WithoutDataDirTheFilesGoIntoTheCurrentFolder) {
+    const TempDir here;
+    const Outcome o = run_console({"--virtual"}, here.path());
+    EXPECT_EQ(o.exit_status, 0) << o.err;
+    EXPECT_EQ(capture_files(here.path()).size(), 4u);
+    EXPECT_EQ(fs::file_size(here.path() / "Capture0_Ch3.bin"), 131072u);
+}
+
+TEST(Console, BoardThatNeverTriggersEndsWithCode100AfterTheWait) {
+    const TempDir data;
+    const Outcome o = run_console(
+        {"--virtual", "--virtual-set", "software_trigger_ignored=1", "--data-dir", data.path().string()},
+        fs::temp_directory_path());
+    const std::string tail =
+        "\nWaiting for Trigger...\n"
+        "\nNo Trigger Occured, Please check the trigger input\n"
+        "\nError Occured = 100\nPress Any Key to exit...";
+    ASSERT_GE(o.out.size(), tail.size());
+    EXPECT_EQ(o.out.substr(o.out.size() - tail.size()), tail);
+    EXPECT_NE(o.exit_status, 0);
+    // Whole calendar seconds: at least four of the five have fully passed.
+    EXPECT_GE(o.seconds, 4.0);
+    EXPECT_TRUE(capture_files(data.path()).empty());
+}
+
+TEST(Console, NoFx3DeviceEndsRightAfterTheStatusLine) {
+    const TempDir data;
+    const Outcome o = run_console({"--data-dir", data.path().string()}, fs::temp_directory_path());
+    EXPECT_EQ(o.out,
+              "\nConnect to EVM\n"
+              "\nStatus = 19, Index = 0, Num_EVM = 0"
+              "\nError Occured = 19\nPress Any Key to exit...");
+    EXPECT_NE(o.exit_status, 0);
+    EXPECT_TRUE(capture_files(data.path()).empty());
+}
+
+TEST(Console, MissingDataFolderIsReportedBeforeTheRun) {
+    const TempDir data;
+    const std::string missing = (data.path() / "absent").string();
+    const Outcome o = run_console({"--virtual", "--data-dir", missing}, fs::temp_directory_path());
+    EXPECT_NE(o.exit_status, 0);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find(missing), std::string::npos) << o.err;
+}
+
+// A file that cannot be created fails the run instead of being skipped.
+TEST(Console, CaptureFileThatCannotBeCreatedFailsTheRun) {
+    const TempDir data;
+    fs::create_directory(data.path() / "Capture0_Ch2.bin");
+    const Outcome o = run_console({"--virtual", "--data-dir", data.path().string()}, fs::temp_directory_path());
+    EXPECT_EQ(o.exit_status, 1);
+    EXPECT_NE(o.err.find("Capture0_Ch2.bin"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Close Connection"), std::string::npos);
+}
+
+TEST(Console, CommandLineAnswers) {
+    const struct {
+        std::vector<std::string> args;
+        int exit_status;
+        const char* out_starts;
+        const char* err_has;
+    } cases[] = {
+        {{"--help"}, 0, "usage: capconsole", ""},
+        {{"--version"}, 0, "capconsole " KAVREL_VERSION "\n", ""},
+        {{"--unknown"}, 2, "", "usage: capconsole"},
+        {{"--virtual", "--virtual-set", "no_such_setting=1"}, 2, "", "no_such_setting"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = run_console(c.args, fs::temp_directory_path());
+        EXPECT_EQ(o.exit_status, c.exit_status) << c.args[0];
+        EXPECT_TRUE(o.out.starts_with(c.out_starts)) << c.args[0] << ": " << o.out;
+        EXPECT_NE(o.err.find(c.err_has), std::string::npos) << c.args[0] << ": " << o.err;
+    }
+}
+
+}  // namespace
