@@ -83,6 +83,19 @@ protected:
         kavrel_emu_access_clear(board);
         return board;
     }
+
+    // One 4-byte register transfer on the open FX3, most significant byte
+    // first, as the board libraries send it.
+    static void bus_write(uint32_t address, uint32_t value) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+                                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+        ASSERT_EQ(Write_U32_register(address, bytes, 4), 0) << std::hex << address;
+    }
+    static uint32_t bus_read(uint32_t address) {
+        uint8_t b[4] = {};
+        EXPECT_EQ(Read_U32_register(address, b, 4), 0) << std::hex << address;
+        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    }
 };
 
 }  // namespace kavrel::test

@@ -15,22 +15,12 @@ protected:
         VirtualBoardTest::SetUp();
         board = plug_and_open();
     }
-    void write(uint32_t address, uint32_t value) {
-        const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-        ASSERT_EQ(Write_U32_register(address, bytes, 4), 0);
-    }
-    uint32_t read(uint32_t address) {
-        uint8_t b[4] = {};
-        EXPECT_EQ(Read_U32_register(address, b, 4), 0);
-        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-    }
     // Channel, offset, data, command of one controller group.
     void command(uint32_t base, uint32_t channel, uint32_t offset, uint32_t data, uint32_t cmd) {
-        write(base, channel);
-        write(base + 0xC, offset);
-        write(base + 0x10, data);
-        write(base + 0x8, cmd);
+        bus_write(base, channel);
+        bus_write(base + 0xC, offset);
+        bus_write(base + 0x10, data);
+        bus_write(base + 0x8, cmd);
     }
     void eyeq(uint32_t channel, uint32_t offset, uint32_t value) { command(0x800440, channel, offset, value, 1); }
     void set(const char* name, int64_t value) { ASSERT_EQ(kavrel_emu_set(board, name, value), 0) << name; }
@@ -47,14 +37,14 @@ protected:
 // write is logged with the words it found, command 0 included.
 TEST_F(DiagModels, ControllerLogsEveryCommandWrite) {
     const uint32_t streamer = 0x8004E0;
-    write(streamer, 12);
-    write(streamer + 0x8, 0);
-    write(streamer + 0xC, 0);
-    write(streamer + 0x10, 0x8000);
-    write(streamer + 0x8, 1);
-    write(streamer + 0xC, 1);
-    write(streamer + 0x10, 1);
-    write(streamer + 0x8, 1);
+    bus_write(streamer, 12);
+    bus_write(streamer + 0x8, 0);
+    bus_write(streamer + 0xC, 0);
+    bus_write(streamer + 0x10, 0x8000);
+    bus_write(streamer + 0x8, 1);
+    bus_write(streamer + 0xC, 1);
+    bus_write(streamer + 0x10, 1);
+    bus_write(streamer + 0x8, 1);
     const auto log = commands();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].group, KAVREL_EMU_RECONFIG_STREAMER);
@@ -76,9 +66,9 @@ TEST_F(DiagModels, ControllerLogsEveryCommandWrite) {
 TEST_F(DiagModels, ReadCommandAnswersInTheDataWord) {
     command(0x800420, 9, 4, 0xCAFE, 1);
     command(0x800420, 9, 4, 0, 2);
-    EXPECT_EQ(read(0x800430), 0xCAFEu);
+    EXPECT_EQ(bus_read(0x800430), 0xCAFEu);
     command(0x800420, 9, 5, 0x77, 2);  // never written
-    EXPECT_EQ(read(0x800430), 0u);
+    EXPECT_EQ(bus_read(0x800430), 0u);
     EXPECT_EQ(commands().back().data, 0u);
 }
 
@@ -94,11 +84,11 @@ class PatternCheckerModel : public DiagModels {
 protected:
     // Starts a measurement; true when bit 1 (result ready) rose.
     bool measure(uint32_t mode = 2) {
-        write(0x800028, mode);
-        write(0x800020, 1);
-        return (read(0x800020) & 2) != 0;
+        bus_write(0x800028, mode);
+        bus_write(0x800020, 1);
+        return (bus_read(0x800020) & 2) != 0;
     }
-    uint64_t counter(uint32_t low) { return uint64_t{read(low + 4)} << 32 | read(low); }
+    uint64_t counter(uint32_t low) { return uint64_t{bus_read(low + 4)} << 32 | bus_read(low); }
 };
 
 TEST_F(PatternCheckerModel, MeasuresThePointTheMonitorSamples) {
@@ -146,12 +136,12 @@ class BerbModel : public DiagModels {
 protected:
     void start(uint32_t channel, uint32_t control, int64_t dwell) {
         eyeq(channel, 0, control);
-        write(0x93C008, static_cast<uint32_t>(dwell));
-        write(0x93C00C, static_cast<uint32_t>(static_cast<uint64_t>(dwell) >> 32));
-        write(0x93C000, channel << 2);
-        write(0x93C000, channel << 2 | 1);
+        bus_write(0x93C008, static_cast<uint32_t>(dwell));
+        bus_write(0x93C00C, static_cast<uint32_t>(static_cast<uint64_t>(dwell) >> 32));
+        bus_write(0x93C000, channel << 2);
+        bus_write(0x93C000, channel << 2 | 1);
     }
-    bool finished() { return (read(0x93C000) & 2) != 0; }
+    bool finished() { return (bus_read(0x93C000) & 2) != 0; }
     // Error and bit count of record p x 64 + s.
     std::pair<uint64_t, uint64_t> record(int p, int s) {
         const uint32_t at = 0x900000 + static_cast<uint32_t>(p * 64 + s) * 16;
@@ -188,7 +178,7 @@ TEST_F(BerbModel, StatusRisesAfterTheSetPollsAndTheBlockFillsThen) {
     EXPECT_TRUE(finished());
     EXPECT_EQ(record(0, 0).second, uint64_t{1} << 36);
     EXPECT_TRUE(finished());
-    write(0x93C000, 2 << 2);  // arming clears the bit
+    bus_write(0x93C000, 2 << 2);  // arming clears the bit
     EXPECT_FALSE(finished());
 }
 
@@ -203,23 +193,23 @@ TEST_F(BerbModel, NoBitsComparedWithoutBerbControlOrDwell) {
 TEST_F(DiagModels, PrbsResultsAppearWhenTheRunStops) {
     set("prbs_result1", 9);
     set("prbs_result3", -1);
-    write(0x940020, 1);
-    EXPECT_EQ(read(0x940030), 0u);
-    write(0x940020, 0);
-    EXPECT_EQ(read(0x940030), 9u);
-    EXPECT_EQ(read(0x940038), 0xFFFFFFFFu);
+    bus_write(0x940020, 1);
+    EXPECT_EQ(bus_read(0x940030), 0u);
+    bus_write(0x940020, 0);
+    EXPECT_EQ(bus_read(0x940030), 9u);
+    EXPECT_EQ(bus_read(0x940038), 0xFFFFFFFFu);
 }
 
 TEST_F(DiagModels, CodeErrorCountsOnceStarted) {
     for (const char* lane : {"cer_lane0_errors", "cer_lane3_errors", "cer_lane7_errors"}) set(lane, 0xFFFFFFFF);
-    EXPECT_EQ(read(0x80104), 0u);
-    EXPECT_EQ(read(0x8000C), 0u);
-    write(0x80000, 1);
-    EXPECT_EQ(read(0x80104), 0xFFFFFFFFu);
-    EXPECT_EQ(read(0x80404), 0xFFFFFFFFu);
-    EXPECT_EQ(read(0x80204), 0u);
-    EXPECT_EQ(read(0x8000C), 0xFFFFFFFDu);  // the sum, 3 x (2^32 - 1)
-    EXPECT_EQ(read(0x80010), 2u);
+    EXPECT_EQ(bus_read(0x80104), 0u);
+    EXPECT_EQ(bus_read(0x8000C), 0u);
+    bus_write(0x80000, 1);
+    EXPECT_EQ(bus_read(0x80104), 0xFFFFFFFFu);
+    EXPECT_EQ(bus_read(0x80404), 0xFFFFFFFFu);
+    EXPECT_EQ(bus_read(0x80204), 0u);
+    EXPECT_EQ(bus_read(0x8000C), 0xFFFFFFFDu);  // the sum, 3 x (2^32 - 1)
+    EXPECT_EQ(bus_read(0x80010), 2u);
 }
 
 }  // namespace

@@ -15,29 +15,19 @@ protected:
         VirtualBoardTest::SetUp();
         board = plug_and_open();
     }
-    void write(uint32_t address, uint32_t value) {
-        const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-        ASSERT_EQ(Write_U32_register(address, bytes, 4), 0);
-    }
-    uint32_t read(uint32_t address) {
-        uint8_t b[4] = {};
-        EXPECT_EQ(Read_U32_register(address, b, 4), 0);
-        return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-    }
     int board = -1;
 };
 
 TEST_F(FabricPll, StatusReadsDoneOnlyAfterAStartAndTheSetReads) {
-    EXPECT_EQ(read(0x801004), 0u);
+    EXPECT_EQ(bus_read(0x801004), 0u);
     ASSERT_EQ(kavrel_emu_set(board, "pll_lock_after_reads", 2), 0);
-    write(0x801014, 0x80404);
-    write(0x801008, 1);
-    EXPECT_EQ((std::vector<uint32_t>{read(0x801004), read(0x801004), read(0x801004), read(0x801004)}),
+    bus_write(0x801014, 0x80404);
+    bus_write(0x801008, 1);
+    EXPECT_EQ((std::vector<uint32_t>{bus_read(0x801004), bus_read(0x801004), bus_read(0x801004), bus_read(0x801004)}),
               (std::vector<uint32_t>{0, 0, 1, 1}));
     // A new start begins a new count.
-    write(0x801008, 1);
-    EXPECT_EQ(read(0x801004), 0u);
+    bus_write(0x801008, 1);
+    EXPECT_EQ(bus_read(0x801004), 0u);
     EXPECT_EQ(setting(board, "pll_starts"), 2);
     EXPECT_EQ(setting(board, "pll_counter"), 0x80404);
 }
@@ -59,7 +49,7 @@ TEST_F(FabricPll, MifMemoryKeepsTheLastTransferAsSent) {
 
 TEST_F(FabricPll, ReferenceClockReadsItsSetting) {
     ASSERT_EQ(kavrel_emu_set(board, "reference_clock", 0x1'2345'6789), 0);
-    EXPECT_EQ(read(0x801200), 0x23456789u);
+    EXPECT_EQ(bus_read(0x801200), 0x23456789u);
 }
 
 }  // namespace
