@@ -314,6 +314,10 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_ReadErrorCount_Function(int32_t *lane_
                                                                   int32_t *total);
 
 /* ---- Clock and PLL -------------------------------------------------------- */
+/* Configure_PLL: word_count 0..500 (what the MIF memory holds); a larger or
+ * negative count, or a null table with words, gets 124 before any access.
+ * Reference_Clock_Frequency needs no current board; a null measurement gets
+ * 124. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t *table, int32_t word_count,
                                                     int32_t fabric_pll_counter);
 KAVREL_EXPORT int32_t Altera_Streamer_Based_Config(int32_t logical_channel);
