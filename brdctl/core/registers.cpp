@@ -20,8 +20,8 @@ int32_t read_register(uint32_t address, uint32_t& value, int32_t byte_count) {
 
 int32_t write_register(uint32_t address, uint32_t value, int32_t byte_count) {
     if (!valid_count(byte_count)) return KAVREL_BEYOND_LIMITS;
-    const uint8_t bytes[kRegisterBytes] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                                           static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    uint8_t bytes[kRegisterBytes];
+    put_register_value(value, bytes);
     return Write_U32_register(address, bytes, static_cast<uint32_t>(byte_count));
 }
 

@@ -10,6 +10,11 @@ namespace kavrel::brdctl {
 
 inline constexpr int32_t kRegisterBytes = 4;
 
+// A register value as it travels: its bytes, most significant first.
+inline void put_register_value(uint32_t value, std::span<uint8_t, kRegisterBytes> out) {
+    for (int i = 0; i < kRegisterBytes; ++i) out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
 // 1 to 4 bytes; other counts get KAVREL_BEYOND_LIMITS without a transfer.
 // A read writes the value even when the transfer failed (then from zeros).
 int32_t read_register(uint32_t address, uint32_t& value, int32_t byte_count = kRegisterBytes);
