@@ -2,8 +2,12 @@
 // calls); one copy per loaded library, inside the context.
 #pragma once
 
+#include "brdctl/clock/spi_bridge_state.h"
+
 namespace kavrel::brdctl {
 
-struct ClockState {};
+struct ClockState {
+    SpiBridgeState spi;
+};
 
 }  // namespace kavrel::brdctl

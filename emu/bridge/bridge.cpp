@@ -25,7 +25,8 @@ Bridge::Bridge(Board& board) : board_(board) {
             shown_ = v;
             return true;
         });
-    for (const char* kind : {"ftdi_write", "ftdi_read", "ftdi_read_short", "ftdi_queue"}) board.faults.declare(kind);
+    for (const char* kind : {"ftdi_write", "ftdi_read", "ftdi_read_short", "ftdi_queue", "ftdi_config"})
+        board.faults.declare(kind);
 }
 
 BridgePort* Bridge::port(int index) {

@@ -23,6 +23,13 @@ BridgePort* transfer_to(int board, int port) {
 
 bool fails(int board, const char* kind) { return find_present(board)->faults.fails(kind); }
 
+// A set-up call of the host (reset, settings, purge, bit mode), after
+// counting one transfer; nullptr when it fails.
+BridgePort* set_up(int board, int port) {
+    BridgePort* p = transfer_to(board, port);
+    return p && !fails(board, "ftdi_config") ? p : nullptr;
+}
+
 }  // namespace
 
 std::vector<FtdiPort> ftdi_ports() {
@@ -51,19 +58,19 @@ void ftdi_close(int board, int port) {
 bool ftdi_offers_mode(uint8_t mode) { return make_port_mode(mode) != nullptr; }
 
 bool ftdi_reset(int board, int port) {
-    BridgePort* p = transfer_to(board, port);
+    BridgePort* p = set_up(board, port);
     if (p) p->reset();
     return p != nullptr;
 }
 
 bool ftdi_configure(int board, int port, const std::function<void(kavrel_emu_ftdi_config&)>& change) {
-    BridgePort* p = transfer_to(board, port);
+    BridgePort* p = set_up(board, port);
     if (p) change(p->config);
     return p != nullptr;
 }
 
 bool ftdi_set_bit_mode(int board, int port, uint8_t mask, uint8_t mode) {
-    BridgePort* p = transfer_to(board, port);
+    BridgePort* p = set_up(board, port);
     return p && p->set_bit_mode(mask, mode);
 }
 
@@ -99,7 +106,7 @@ bool ftdi_write(int board, int port, std::span<const uint8_t> data, size_t& writ
 }
 
 bool ftdi_purge(int board, int port, bool rx, bool /*tx*/) {
-    BridgePort* p = transfer_to(board, port);
+    BridgePort* p = set_up(board, port);
     if (p && rx) p->purge_receive();
     return p != nullptr;
 }

@@ -323,7 +323,21 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t 
 KAVREL_EXPORT int32_t Altera_Streamer_Based_Config(int32_t logical_channel);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reference_Clock_Frequency(uint64_t *measurement);
 
-/* ---- FPGA bus access through the SPI bridge -------------------------------- */
+/* ---- FPGA bus access through the SPI bridge --------------------------------
+ * Read_Bytes and Write_Bytes make record 0 the current board, open the FTDI
+ * port by description (its handle goes into ftdi_handle[0] of record 0 only
+ * when the open succeeds), set it up for synchronous bit-bang with the given
+ * mask and rate, run one transaction on the given select line (which stays
+ * the library's side-channel select line) and return the port to mode 0 and
+ * close it on every path after the open. A count the 16-bit header cannot
+ * carry (above 65535; 0 for a read), a null pointer that the call needs, or
+ * a request whose bytes after both encodings plus 4 x answer + 10 do not fit
+ * one bit-bang frame (40959 bytes: reads up to 10232 bytes and writes up to
+ * 20456 bytes always fit) get 124 before anything is changed or sent.
+ * Altera_SPI_Command works on the current board's ftdi_handle[0] with no
+ * set-up of its own: 101 without a current board; 124 (nothing sent) for a
+ * null pointer with a count above 0 or send_count + receive_count above
+ * 40959. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Altera_Read_Bytes(const char *description, uint8_t direction_mask,
                                                         uint32_t baud_rate, uint32_t address,
                                                         uint8_t *destination, uint32_t count,

@@ -102,6 +102,12 @@
  *   "ftdi_read_short" an FT_Read delivers at most half the bytes asked
  *   "ftdi_queue"      the pin samples of an FT_Write never reach the receive
  *                     queue (it stops filling)
+ *   "ftdi_config"     an FTDI set-up call that reaches the port (FT_ResetDevice,
+ *                     FT_SetUSBParameters, FT_SetChars, FT_SetTimeouts,
+ *                     FT_SetLatencyTimer, FT_Purge, FT_SetBaudRate,
+ *                     FT_SetBitMode) fails with an I/O error and changes nothing
+ *   "spi_idle"        the SPI bridge swallows one transaction: it is not
+ *                     executed and the bridge answers only idle fill
  *   "unplug"          after `after` transfers of any kind (FTDI calls included)
  *                     the board disappears: listings no longer show it, FX3
  *                     and FTDI side alike, and every transfer fails
@@ -202,6 +208,41 @@
  * is not selected it leaves the line high. Raising the select line ends the
  * frame; a partial byte is dropped.
  *
+ * SPI bridge (port A, both revisions): the FPGA's SPI-slave-to-bus bridge,
+ * wired like the side channel (bit 0 clock, bit 1 data to the board, bit 2
+ * data from the board) with the same timing, most significant bit first.
+ * It answers on select line 0 (bit 3) only; with select line 1 (bit 4) low
+ * nothing drives the data line and it reads high. Its byte stream runs on
+ * across select pulses (an answer not yet clocked out goes on in the next
+ * frame). Bytes in, in layers:
+ *   bridge layer   0x4A idle, dropped; 0x4D: the next byte XOR 0x20
+ *   packets        0x7A starts a packet (dropping an unfinished one);
+ *                  0x7C: the next byte is the channel number (ignored);
+ *                  0x7D: the next byte XOR 0x20; 0x7B: the next byte is the
+ *                  packet's last; bytes outside a packet are ignored
+ *   transaction    8-byte header: code, 0, byte count (2 bytes), address
+ *                  (4 bytes), most significant first; then a write's data
+ *   0x04  write with incrementing address: stores the data bytes that came
+ *         (at most the count); answers 0x84 0x00 and the count stored (2 bytes)
+ *   0x14  read with incrementing address: answers the count bytes (a count
+ *         of 0 gets no answer: a packet cannot be empty)
+ *   other codes touch nothing and answer code | 0x80, 0, 0, 0; a packet
+ *   shorter than its header gets no answer.
+ * An answer starts two idle bytes after the request's last byte: 0x7A,
+ * no channel byte, bytes 0x7A to 0x7D as 0x7D and the byte XOR 0x20, 0x7B
+ * before the last byte; then 0x4A and 0x4D go as 0x4D and the byte XOR 0x20.
+ * With nothing to answer the bridge sends 0x4A.
+ * The bus behind it (kavrel_emu_avalon_read / kavrel_emu_avalon_write, which
+ * access it as a transaction does): 32-bit byte addresses, an access wraps
+ * from 0xFFFFFFFF to 0. Bytes read 0 until written, except in
+ *   0x40000000 .. 0x4FFFFFFF  the FPGA register file: bus address
+ *            0x40000000 + a is byte (a mod 4) of register a - (a mod 4), most
+ *            significant first (so 4 bytes read a register's value as the FX3
+ *            path sends it). An access of whole registers is one register
+ *            file transfer (windows and side effects as over the FX3);
+ *            parts of a register are read, or read, changed and written
+ *            back, register by register.
+ *
  * Threads: none; not to be called concurrently with the libraries. */
 #ifndef KAVREL_EMU_H
 #define KAVREL_EMU_H
@@ -280,6 +321,11 @@ KAVREL_EXPORT int kavrel_emu_ftdi_set_description(int32_t board, int32_t port, c
 KAVREL_EXPORT int kavrel_emu_ftdi_port_state(int32_t board, int32_t port, kavrel_emu_ftdi_port *out);
 KAVREL_EXPORT int kavrel_emu_side_register(int32_t board, int32_t select_line, uint32_t address, uint8_t *value);
 KAVREL_EXPORT int kavrel_emu_side_set_register(int32_t board, int32_t select_line, uint32_t address, uint8_t value);
+
+/* The bus behind the SPI bridge, as a transaction reaches it: 0, or -1 for
+ * an unknown board or a null pointer with a count above 0. */
+KAVREL_EXPORT int kavrel_emu_avalon_read(int32_t board, uint32_t address, uint8_t *out, size_t count);
+KAVREL_EXPORT int kavrel_emu_avalon_write(int32_t board, uint32_t address, const uint8_t *data, size_t count);
 
 /* Every vendor request, in order. */
 KAVREL_EXPORT size_t kavrel_emu_control_count(int32_t board);

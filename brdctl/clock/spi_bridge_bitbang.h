@@ -1,0 +1,42 @@
+// The SPI-bridge exchange over synchronous bit-bang: the bit-bang framing
+// and timed read of the side channel, on a port of the caller's choice,
+// with the bytes sent followed by zero bytes to clock the answer in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "brdctl/clock/spi_bridge_transport.h"
+#include "brdctl/core/context.h"
+#include "kavrel/ftdi_d2xx.h"
+
+namespace kavrel::brdctl {
+
+inline constexpr uint32_t kSpiCommandTimeoutMs = 10000;
+
+// Whether the bytes sent and the zero bytes after them fit one frame.
+bool spi_command_fits(size_t send_count, size_t receive_count);
+
+// Sends the first send_count bytes of ctx.clock.spi.stage and then
+// receive_count zero bytes on the library-wide select line, after
+// discarding whatever the port had queued. On KAVREL_OK the stage holds
+// one received byte per byte sent, the answer in the last receive_count.
+// KAVREL_BEYOND_LIMITS (nothing sent) when they do not fit one frame.
+int32_t spi_command(Context& ctx, FT_HANDLE handle, size_t send_count, size_t receive_count);
+
+class BitbangSpiTransport final : public SpiBridgeTransport {
+public:
+    BitbangSpiTransport(Context& ctx, FT_HANDLE handle) : ctx_(ctx), handle_(handle) {}
+
+    bool fits(size_t request_bytes, size_t receive_bytes) const override {
+        return spi_command_fits(request_bytes, receive_bytes);
+    }
+    int32_t exchange(std::span<const uint8_t> request, size_t receive_bytes,
+                     std::span<uint8_t>& received) override;
+
+private:
+    Context& ctx_;
+    FT_HANDLE handle_;
+};
+
+}  // namespace kavrel::brdctl
