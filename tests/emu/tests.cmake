@@ -5,3 +5,4 @@ kavrel_test(emu_side_channel_test SOURCES emu/sidechannel/side_channel_test.cpp 
 kavrel_test(emu_capture_test SOURCES emu/capture/capture_engine_test.cpp emu/ddr/tones_source_test.cpp
   LIBS hostlink kavrel_emu)
 kavrel_test(emu_fabric_pll_test SOURCES emu/pll/fabric_pll_test.cpp LIBS hostlink kavrel_emu)
+kavrel_test(emu_spi_bridge_test SOURCES emu/spibridge/spi_bridge_test.cpp LIBS kavrel_emu)

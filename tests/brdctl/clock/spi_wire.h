@@ -1,0 +1,47 @@
+// Port A as the virtual bridge logged it, for the SPI-bridge tests: the
+// bytes carried by the bit-bang frames the host wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kavrel/emu.h"
+
+namespace kavrel::test {
+
+inline constexpr int kSpiBridgePort = 0;
+
+inline std::vector<uint8_t> port_log(int board, int port = kSpiBridgePort) {
+    std::vector<uint8_t> out(kavrel_emu_ftdi_written(board, port, nullptr, 0));
+    kavrel_emu_ftdi_written(board, port, out.data(), out.size());
+    return out;
+}
+
+// The data bytes of one frame (idle byte, two bytes per bit, 0xFF): bit 1
+// of each clock-high byte, most significant bit first. The frame's shape is
+// checked on the way: every byte but the last keeps `asserted` low.
+inline std::vector<uint8_t> frame_data(const std::vector<uint8_t>& frame, uint8_t asserted = 0x08) {
+    std::vector<uint8_t> out;
+    if (frame.size() < 2 || (frame.size() - 2) % 16 != 0) {
+        ADD_FAILURE() << "not a frame: " << frame.size() << " bytes";
+        return out;
+    }
+    EXPECT_EQ(frame.back(), 0xFF);
+    for (size_t i = 0; i + 1 < frame.size(); ++i)
+        if (frame[i] & asserted) {
+            ADD_FAILURE() << "select released at byte " << i;
+            break;
+        }
+    out.assign((frame.size() - 2) / 16, 0);
+    for (size_t bit = 0; bit < 8 * out.size(); ++bit) {
+        const uint8_t low = frame[1 + 2 * bit], high = frame[2 + 2 * bit];
+        EXPECT_EQ(low & 0x01, 0) << bit;
+        EXPECT_EQ(high, low | 0x01) << bit;
+        if (high & 0x02) out[bit / 8] |= static_cast<uint8_t>(0x80 >> (bit % 8));
+    }
+    return out;
+}
+
+}  // namespace kavrel::test
