@@ -49,4 +49,23 @@ private:
     uint8_t in_ = 0;
 };
 
+// The board wires both of its serial buses (the side channel on port C,
+// the SPI bridge on port A) alike: bit 0 clock, bit 1 data to the board,
+// bit 2 data from the board, bits 3 and 4 the active-low select lines.
+struct BoardBus {
+    static constexpr uint8_t kClock = 0x01;
+    static constexpr uint8_t kDataToBoard = 0x02;
+    static constexpr uint8_t kDataFromBoard = 0x04;
+
+    // The slave behind select line 0 (bit 3) or 1 (bit 4).
+    static constexpr SpiSlave::Wiring wiring(int select_line) {
+        return {kClock, kDataToBoard, kDataFromBoard, static_cast<uint8_t>(select_line == 1 ? 0x10 : 0x08)};
+    }
+    // The levels the bus's devices drive: the data line low while one of
+    // them pulls it, everything else high.
+    static constexpr uint8_t sensed(bool data_pulled_low) {
+        return data_pulled_low ? static_cast<uint8_t>(~kDataFromBoard) : 0xFF;
+    }
+};
+
 }  // namespace kavrel::emu

@@ -7,12 +7,6 @@ namespace kavrel::emu {
 
 namespace {
 
-constexpr uint8_t kClock = 0x01;
-constexpr uint8_t kDataToBoard = 0x02;
-constexpr uint8_t kDataFromBoard = 0x04;
-constexpr uint8_t kSelect0 = 0x08;
-constexpr uint8_t kSelect1 = 0x10;
-
 std::unique_ptr<Model> make_side_channel(Board& board) { return std::make_unique<SideChannel>(board); }
 
 }  // namespace
@@ -20,8 +14,7 @@ std::unique_ptr<Model> make_side_channel(Board& board) { return std::make_unique
 KAVREL_EMU_MODEL(30, make_side_channel);
 
 SideChannel::SideChannel(Board& board)
-    : devices_{RegisterDevice({kClock, kDataToBoard, kDataFromBoard, kSelect0}),
-               RegisterDevice({kClock, kDataToBoard, kDataFromBoard, kSelect1})} {
+    : devices_{RegisterDevice(BoardBus::wiring(0)), RegisterDevice(BoardBus::wiring(1))} {
     if (Bridge* bridge = board.model<Bridge>()) bridge->port(Bridge::kPortC)->attach(this);
 }
 
@@ -36,8 +29,8 @@ void SideChannel::pins_driven(uint8_t levels) {
 // Both devices share the data line; either pulls it low, else it reads high.
 uint8_t SideChannel::pins_sensed() const {
     for (const auto& d : devices_)
-        if (!d.data_out_high()) return static_cast<uint8_t>(~kDataFromBoard);
-    return 0xFF;
+        if (!d.data_out_high()) return BoardBus::sensed(true);
+    return BoardBus::sensed(false);
 }
 
 }  // namespace kavrel::emu

@@ -7,11 +7,6 @@ namespace kavrel::emu {
 
 namespace {
 
-constexpr uint8_t kClock = 0x01;
-constexpr uint8_t kDataToBoard = 0x02;
-constexpr uint8_t kDataFromBoard = 0x04;
-constexpr uint8_t kSelect0 = 0x08;
-
 std::unique_ptr<Model> make_spi_bridge(Board& board) { return std::make_unique<SpiBridge>(board); }
 
 }  // namespace
@@ -20,13 +15,13 @@ std::unique_ptr<Model> make_spi_bridge(Board& board) { return std::make_unique<S
 KAVREL_EMU_MODEL(35, make_spi_bridge);
 
 SpiBridge::SpiBridge(Board& board)
-    : SpiSlave({kClock, kDataToBoard, kDataFromBoard, kSelect0}), mirror_(board.fpga), bridge_(bus_, board.faults) {
+    : SpiSlave(BoardBus::wiring(0)), mirror_(board.fpga), bridge_(bus_, board.faults) {
     bus_.map(kMirrorBase, kMirrorSize, mirror_);
     board.faults.declare("spi_idle");
     if (Bridge* ftdi = board.model<Bridge>()) ftdi->port(kPort)->attach(this);
 }
 
-uint8_t SpiBridge::pins_sensed() const { return data_out_high() ? 0xFF : static_cast<uint8_t>(~kDataFromBoard); }
+uint8_t SpiBridge::pins_sensed() const { return BoardBus::sensed(!data_out_high()); }
 
 uint8_t SpiBridge::byte_out(size_t) { return bridge_.transmit(); }
 

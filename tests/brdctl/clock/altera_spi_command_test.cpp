@@ -7,6 +7,7 @@
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
 #include "spi_wire.h"
+#include "support/avalon_bus.h"
 #include "support/discovered_board.h"
 
 namespace {
@@ -24,8 +25,7 @@ protected:
     void SetUp() override {
         DiscoveredBoardTest::SetUp();
         ASSERT_EQ(FT_SetBitMode(port_a(), 0xFB, FT_BITMODE_SYNC_BITBANG), FT_OK);
-        const Bytes data{0x4A, 0x7B, 0x00, 0x4D};
-        ASSERT_EQ(kavrel_emu_avalon_write(board, 0x10, data.data(), data.size()), 0);
+        kavrel::test::set_avalon_bus(board, 0x10, {0x4A, 0x7B, 0x00, 0x4D});
     }
     FT_HANDLE port_a() { return record().ftdi_handle[kSpiBridgePort]; }
     int32_t command(const Bytes& send, Bytes& receive) {

@@ -10,6 +10,7 @@
 
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
+#include "support/avalon_bus.h"
 #include "support/board_library.h"
 #include "support/ftdi_listing.h"
 #include "spi_wire.h"
@@ -51,14 +52,8 @@ protected:
         return KAVREL72BrdCtrl_Altera_Write_Bytes(kPortA, kMask, kBaud, address, data.data(),
                                                   static_cast<uint32_t>(data.size()), select);
     }
-    Bytes bus(uint32_t address, size_t n) {
-        Bytes out(n);
-        EXPECT_EQ(kavrel_emu_avalon_read(board, address, out.data(), n), 0);
-        return out;
-    }
-    void set_bus(uint32_t address, const Bytes& data) {
-        ASSERT_EQ(kavrel_emu_avalon_write(board, address, data.data(), data.size()), 0);
-    }
+    Bytes bus(uint32_t address, size_t n) { return kavrel::test::avalon_bus(board, address, n); }
+    void set_bus(uint32_t address, const Bytes& data) { kavrel::test::set_avalon_bus(board, address, data); }
     kavrel_emu_ftdi_port port() {
         kavrel_emu_ftdi_port s{};
         EXPECT_EQ(kavrel_emu_ftdi_port_state(board, kSpiBridgePort, &s), 0);

@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "kavrel/emu.h"
+#include "support/discovered_board.h"
 
 namespace kavrel::test {
 
 inline constexpr int kSpiBridgePort = 0;
 
-inline std::vector<uint8_t> port_log(int board, int port = kSpiBridgePort) {
-    std::vector<uint8_t> out(kavrel_emu_ftdi_written(board, port, nullptr, 0));
-    kavrel_emu_ftdi_written(board, port, out.data(), out.size());
-    return out;
-}
+inline std::vector<uint8_t> port_log(int board) { return ftdi_written(board, kSpiBridgePort); }
 
 // The data bytes of one frame (idle byte, two bytes per bit, 0xFF): bit 1
 // of each clock-high byte, most significant bit first. The frame's shape is

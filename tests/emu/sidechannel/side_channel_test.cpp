@@ -7,27 +7,18 @@
 
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
+#include "support/serial_bus_pins.h"
 
 namespace {
 
 namespace vt = kavrel::emu::transport;
 
 constexpr int kPortC = 2;
-constexpr uint8_t kClock = 0x01;
-constexpr uint8_t kDataToBoard = 0x02;
-constexpr uint8_t kDataFromBoard = 0x04;
-constexpr uint8_t kReleased = 0xFF;
-
-// Pin bytes that clock one byte out MSB first with the given select line
-// asserted: data set while the clock is low, held through the rising edge.
-void clock_byte(std::vector<uint8_t>& pins, uint8_t asserted, uint8_t byte) {
-    for (int bit = 7; bit >= 0; --bit) {
-        const uint8_t data = ((byte >> bit) & 1) ? kDataToBoard : 0;
-        const auto low = static_cast<uint8_t>((asserted & ~(kDataToBoard | kClock)) | data);
-        pins.push_back(low);
-        pins.push_back(low | kClock);
-    }
-}
+using kavrel::test::clock_byte;
+constexpr uint8_t kClock = kavrel::test::kBusClock;
+constexpr uint8_t kDataToBoard = kavrel::test::kBusDataToBoard;
+constexpr uint8_t kDataFromBoard = kavrel::test::kBusDataFromBoard;
+constexpr uint8_t kReleased = kavrel::test::kBusReleased;
 
 class SideChannelBus : public ::testing::Test {
 protected:
@@ -40,20 +31,9 @@ protected:
     void TearDown() override { kavrel_emu_unplug_all(); }
 
     // One frame on select line 0 (bit 3) or 1 (bit 4); returns the bytes
-    // the device drove, read at the sample taken just before each rising edge.
+    // the device drove.
     std::vector<uint8_t> frame(int select_line, const std::vector<uint8_t>& bytes) {
-        const auto asserted = static_cast<uint8_t>(~(select_line == 1 ? 0x10 : 0x08));
-        std::vector<uint8_t> pins{asserted};
-        for (uint8_t b : bytes) clock_byte(pins, asserted, b);
-        pins.push_back(kReleased);
-        size_t n = 0;
-        EXPECT_TRUE(vt::ftdi_write(board, kPortC, pins, n));
-        std::vector<uint8_t> samples(pins.size());
-        EXPECT_TRUE(vt::ftdi_read(board, kPortC, samples, n));
-        std::vector<uint8_t> received(bytes.size(), 0);
-        for (size_t i = 0; i < 8 * bytes.size(); ++i)
-            if (samples[2 + 2 * i] & kDataFromBoard) received[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-        return received;
+        return kavrel::test::clock_frame(board, kPortC, select_line, bytes);
     }
     uint8_t reg(int select_line, uint32_t address) {
         uint8_t v = 0;

@@ -9,6 +9,8 @@
 
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
+#include "support/avalon_bus.h"
+#include "support/serial_bus_pins.h"
 
 namespace {
 
@@ -16,10 +18,6 @@ namespace vt = kavrel::emu::transport;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kPortA = 0;
-constexpr uint8_t kClock = 0x01;
-constexpr uint8_t kDataToBoard = 0x02;
-constexpr uint8_t kDataFromBoard = 0x04;
-constexpr uint8_t kReleased = 0xFF;
 constexpr uint8_t kIdle = 0x4A;
 constexpr uint32_t kMirror = 0x40000000;
 
@@ -48,40 +46,17 @@ protected:
     void TearDown() override { kavrel_emu_unplug_all(); }
 
     // One frame on select line 0 (bit 3) or 1 (bit 4); returns the bytes
-    // the bridge drove, sampled just before each rising edge.
+    // the bridge drove.
     Bytes frame(const Bytes& bytes, int select_line = 0) {
-        const auto asserted = static_cast<uint8_t>(~(select_line == 1 ? 0x10 : 0x08));
-        Bytes pins{asserted};
-        for (uint8_t b : bytes)
-            for (int bit = 7; bit >= 0; --bit) {
-                const uint8_t data = ((b >> bit) & 1) ? kDataToBoard : 0;
-                const auto low = static_cast<uint8_t>((asserted & ~(kDataToBoard | kClock)) | data);
-                pins.push_back(low);
-                pins.push_back(low | kClock);
-            }
-        pins.push_back(kReleased);
-        size_t n = 0;
-        EXPECT_TRUE(vt::ftdi_write(board, kPortA, pins, n));
-        Bytes samples(pins.size());
-        EXPECT_TRUE(vt::ftdi_read(board, kPortA, samples, n));
-        Bytes received(bytes.size(), 0);
-        for (size_t i = 0; i < 8 * bytes.size(); ++i)
-            if (samples[2 + 2 * i] & kDataFromBoard) received[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
-        return received;
+        return kavrel::test::clock_frame(board, kPortA, select_line, bytes);
     }
     // What the bridge sent after the request, while `zeros` zero bytes were clocked.
     Bytes exchange(const Bytes& request, size_t zeros = 26) {
         const Bytes all = frame(then(request, zeros));
         return Bytes(all.end() - static_cast<std::ptrdiff_t>(zeros), all.end());
     }
-    Bytes bus(uint32_t address, size_t n) {
-        Bytes out(n);
-        EXPECT_EQ(kavrel_emu_avalon_read(board, address, out.data(), n), 0);
-        return out;
-    }
-    void set_bus(uint32_t address, const Bytes& data) {
-        ASSERT_EQ(kavrel_emu_avalon_write(board, address, data.data(), data.size()), 0);
-    }
+    Bytes bus(uint32_t address, size_t n) { return kavrel::test::avalon_bus(board, address, n); }
+    void set_bus(uint32_t address, const Bytes& data) { kavrel::test::set_avalon_bus(board, address, data); }
 
     int board = -1;
 };
