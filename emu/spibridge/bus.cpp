@@ -24,7 +24,9 @@ void Bus::split(uint32_t address, size_t length, Piece&& piece) const {
     uint64_t at = address;
     for (size_t done = 0; done < length;) {
         const uint64_t left = length - done;
-        const auto next = std::find_if(mappings_.begin(), mappings_.end(), [&](const Mapping& m) { return at < m.end; });
+        // The region holding `at`, or the next one above it.
+        const auto next =
+            std::find_if(mappings_.begin(), mappings_.end(), [&](const Mapping& m) { return at < m.end; });
         uint64_t n = 0;
         BusRegion* region = nullptr;
         if (next != mappings_.end() && at >= next->base) {

@@ -329,11 +329,15 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reference_Clock_Frequency(uint64_t *measur
  * when the open succeeds), set it up for synchronous bit-bang with the given
  * mask and rate, run one transaction on the given select line (which stays
  * the library's side-channel select line) and return the port to mode 0 and
- * close it on every path after the open. A count the 16-bit header cannot
- * carry (above 65535; 0 for a read), a null pointer that the call needs, or
- * a request whose bytes after both encodings plus 4 x answer + 10 do not fit
- * one bit-bang frame (40959 bytes: reads up to 10232 bytes and writes up to
- * 20456 bytes always fit) get 124 before anything is changed or sent.
+ * close it on every path after the open. They return the open's or a set-up
+ * call's FTDI status, else the transaction's result in 8 bits (8, 9, 10,
+ * 123, or the low byte of an FTDI status), else the close's status; a read
+ * whose answer held no start of packet (123) leaves zeros in the
+ * destination. A count the 16-bit header cannot carry (above 65535; 0 for a
+ * read), a null pointer that the call needs, or a request whose bytes after
+ * both encodings plus 4 x answer + 10 do not fit one bit-bang frame (40959
+ * bytes: reads up to 10232 bytes and writes up to 20456 bytes always fit)
+ * get 124 before anything is changed or sent.
  * Altera_SPI_Command works on the current board's ftdi_handle[0] with no
  * set-up of its own: 101 without a current board; 124 (nothing sent) for a
  * null pointer with a count above 0 or send_count + receive_count above
