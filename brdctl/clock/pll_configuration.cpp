@@ -13,7 +13,6 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/diag/reconfiguration.h"
-#include "brdctl/diag/register_sequence.h"
 
 namespace kavrel::brdctl {
 

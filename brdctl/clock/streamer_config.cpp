@@ -3,7 +3,7 @@
 
 #include "brdctl/core/exports.h"
 #include "brdctl/diag/reconfiguration.h"
-#include "brdctl/diag/register_sequence.h"
+#include "brdctl/core/registers.h"
 
 namespace kavrel::brdctl {
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace kavrel::brdctl {
@@ -37,5 +38,17 @@ public:
 private:
     int32_t status_ = 0;
 };
+
+struct RegisterValue {
+    uint32_t address;
+    uint32_t value;
+};
+
+// A fixed list of writes, with the same stop at the first failure.
+inline int32_t write_sequence(std::initializer_list<RegisterValue> writes) {
+    WriteSequence sequence;
+    for (const RegisterValue& w : writes) sequence(w.address, w.value);
+    return sequence.status();
+}
 
 }  // namespace kavrel::brdctl

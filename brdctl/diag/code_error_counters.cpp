@@ -4,7 +4,6 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/register_sequence.h"
 
 namespace kavrel::brdctl {
 
