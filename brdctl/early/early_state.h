@@ -1,9 +1,24 @@
-// Library-wide state of this room (work buffers, values carried between
-// calls); one copy per loaded library, inside the context.
+// Library-wide state that exists only in the earlier-board build: the
+// selected board's JTAG port (the current bridge), the SPI transport mode,
+// and the JTAG engine's state.
 #pragma once
+
+#include <cstdint>
+
+#include "brdctl/early/jtag_state.h"
 
 namespace kavrel::brdctl {
 
-struct EarlyState {};
+struct EarlyState {
+    // Port D of the selected board (handle and enumeration index); -1 when
+    // no board is selected.
+    int32_t current_bridge_handle = -1;
+    int32_t current_bridge_index = -1;
+    // 2: the SPI-bridge exchange goes through the MPSSE transport; any other
+    // value: the bit-bang exchange.
+    int32_t spi_transport_mode = 0;
+
+    JtagState jtag;
+};
 
 }  // namespace kavrel::brdctl
