@@ -12,4 +12,9 @@ namespace kavrel::brdctl {
 // its status.
 FT_STATUS standard_ftdi_init(FT_HANDLE handle);
 
+// The standard initialisation, then latency 2 ms, the mode reset and
+// synchronous bit-bang with this direction mask, and the 8,000,000 baud
+// bit-bang clock. Stops at the first failing call and returns its status.
+FT_STATUS fast_sync_bitbang_setup(FT_HANDLE handle, UCHAR direction_mask);
+
 }  // namespace kavrel::brdctl

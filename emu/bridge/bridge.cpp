@@ -25,7 +25,7 @@ Bridge::Bridge(Board& board) : board_(board) {
             shown_ = v;
             return true;
         });
-    for (const char* kind : {"ftdi_write", "ftdi_read", "ftdi_read_short", "ftdi_queue", "ftdi_config"})
+    for (const char* kind : {"ftdi_write", "ftdi_read", "ftdi_read_short", "ftdi_queue", "ftdi_config", "ftdi_open"})
         board.faults.declare(kind);
 }
 

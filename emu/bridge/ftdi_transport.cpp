@@ -45,8 +45,9 @@ std::vector<FtdiPort> ftdi_ports() {
 
 bool ftdi_open(int board, int port) {
     BridgePort* p = shown_port(board, port);
-    if (p) p->open();
-    return p != nullptr;
+    if (!p || fails(board, "ftdi_open")) return false;
+    p->open();
+    return true;
 }
 
 void ftdi_close(int board, int port) {

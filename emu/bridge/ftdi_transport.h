@@ -26,7 +26,8 @@ struct FtdiPort {
 
 // The ports the plugged boards show now, boards in plug order.
 KAVREL_EXPORT std::vector<FtdiPort> ftdi_ports();
-// Opens a shown port in its reset state; false when it is not there.
+// Opens a shown port in its reset state; false when it is not there (or
+// an "ftdi_open" fault strikes).
 KAVREL_EXPORT bool ftdi_open(int board, int port);
 KAVREL_EXPORT void ftdi_close(int board, int port);
 // Whether the bridge has this FT_SetBitMode mode at all.

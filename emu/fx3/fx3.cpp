@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "emu/core/board.h"
+#include "emu/core/checksum.h"
 #include "emu/core/revision_d_model.h"
 
 namespace kavrel::emu {
@@ -11,13 +12,6 @@ namespace kavrel::emu {
 namespace {
 
 constexpr char kIdentificationText[] = "KAVREL72REVD";
-constexpr uint32_t kFnvOffset = 2166136261u;
-
-uint32_t fnv1a(uint32_t h, std::span<const uint8_t> data) {
-    for (uint8_t b : data) h = (h ^ b) * 16777619u;
-    return h;
-}
-
 }  // namespace
 
 KAVREL_EMU_MODEL(0, make_revision_d_model<Fx3>);

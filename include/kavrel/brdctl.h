@@ -92,7 +92,15 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint3
                                                          int32_t byte_count);
 /* 20 on success; otherwise the download's code (see FPGA_FPP_Fw_Dwnld in
  * hostlink.h, including HOSTLINK_FILE_ERROR for an image that cannot be
- * opened). Earlier board: JTAG configuration, codes 20, 109, 110, 111, 113. */
+ * opened). Earlier board: JTAG configuration over port D of the selected
+ * board, progress and failures printed (standard output and error): 20;
+ * 101 no board selected; 109, 110, 111, 113 as named above, leaving port D
+ * in asynchronous bit-bang; 124 a null path. After configuration port D is
+ * reopened by its serial number and set up for the data path (synchronous
+ * bit-bang, all pins outputs, 8000000 baud); when that fails the result is
+ * the D2XX status (1..7) of the call that failed: the FPGA is configured but
+ * the port is not usable, and a port that could not be reopened leaves no
+ * board selected. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Load_Firmware(const char *path);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
 

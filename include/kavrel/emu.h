@@ -106,6 +106,8 @@
  *                     FT_SetUSBParameters, FT_SetChars, FT_SetTimeouts,
  *                     FT_SetLatencyTimer, FT_Purge, FT_SetBaudRate,
  *                     FT_SetBitMode) fails with an I/O error and changes nothing
+ *   "ftdi_open"       opening a port fails (FT_OpenEx, or the first use of a
+ *                     listed handle, reports FT_DEVICE_NOT_OPENED)
  *   "spi_idle"        the SPI bridge swallows one transaction: it is not
  *                     executed and the bridge answers only idle fill
  *   "unplug"          after `after` transfers of any kind (FTDI calls included)
@@ -243,6 +245,39 @@
  *            parts of a register are read, or read, changed and written
  *            back, register by register.
  *
+ * JTAG chain (port D, earlier board), in asynchronous bit-bang: bit 0 TCK,
+ * bit 1 TDI, bit 2 TDO (driven by the board), bit 3 TMS. One IEEE 1149.1 TAP
+ * controller (TMS and TDI sampled on the rising TCK edge; capture and shift
+ * act on that edge, update on the falling edge, when TDO also changes; TDO
+ * reads 1 outside SHIFT_IR and SHIFT_DR) drives the chain TDI -> FPGA ->
+ * TDO. The FPGA: 10-bit instruction register capturing 0x155; after a TAP
+ * reset the instruction is IDCODE. Instructions:
+ *   0x3FF  BYPASS (so is every code not listed here): one bit, captures 0
+ *   0x006  IDCODE: 32 bits, captures "jtag_idcode"
+ *   0x002  program: loading it starts a new configuration (the FPGA is no
+ *          longer configured, the received image is emptied); every bit
+ *          shifted in SHIFT_DR is recorded: the first 17408 are the lead-in,
+ *          the image is the bits after them taken eight at a time, least
+ *          significant first, a trailing partial byte dropped; TDO reads 0
+ *   0x003  start-up: after 200 TCK cycles in RUN/IDLE under it, an image of
+ *          at least one byte configures the FPGA ("fpga_configured" 1),
+ *          unless "jtag_config_fail" is 1
+ *   0x004  check status: 2331 bits (three cells for each of 777 pins),
+ *          captured as 0 except bit 1348 from the TDO end, the
+ *          configuration-done bit ("fpga_configured")
+ *   "jtag_idcode"          the FPGA's IDCODE (default 0x029310DD)
+ *   "jtag_extra_bypass"    1: a second device sits between the FPGA and TDO;
+ *                          its instruction register also captures 0x155 and
+ *                          its data path is always one bypass bit
+ *   "jtag_config_fail"     1: start-up never configures, the done bit stays 0
+ *   "jtag_image_bytes"     read: bytes of the image received under the last
+ *                          program instruction
+ *   "jtag_image_checksum"  read: FNV-1a 32 of those bytes
+ *   "jtag_program_bits"    read: bits shifted in under the last program
+ *                          instruction, lead-in included
+ * kavrel_emu_jtag_image copies up to `capacity` bytes of that image and
+ * returns its whole length (out may be null; 0 for a board without the chain).
+ *
  * Threads: none; not to be called concurrently with the libraries. */
 #ifndef KAVREL_EMU_H
 #define KAVREL_EMU_H
@@ -364,6 +399,9 @@ KAVREL_EXPORT int kavrel_emu_reconfig_value(int32_t board, int32_t group, uint32
  * `capacity` bytes and returns the whole length (out may be null); 0 for an
  * unknown board. */
 KAVREL_EXPORT size_t kavrel_emu_mif_memory(int32_t board, uint8_t *out, size_t capacity);
+
+/* The image the FPGA received over JTAG (see above). */
+KAVREL_EXPORT size_t kavrel_emu_jtag_image(int32_t board, uint8_t *out, size_t capacity);
 
 KAVREL_EXTERN_C_END
 
