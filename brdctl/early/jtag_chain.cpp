@@ -21,13 +21,13 @@ void enter_shift_ir(Jtag& j) {
     clock_sequence(j, {0, 1, 1, 0, 0});
 }
 
-bool bypass_bits_match(uint32_t read, int32_t devices) {
+}  // namespace
+
+bool chain_bypass_matches(uint32_t read, int32_t devices) {
     int32_t zeros = 0;
     while (zeros < devices && ((read >> zeros) & 1u) == 0) ++zeros;
     return zeros == devices && read >> devices == kBypassPattern;
 }
-
-}  // namespace
 
 void build_single_device_chain(JtagState& s, const char* name) {
     s.device_count = 1;
@@ -66,7 +66,7 @@ int32_t JTAG_Verify_Chain(Jtag& j) {
 
     JTAG_Enter_Shift_DR(j);
     const uint32_t bypass = JTAG_Shift(j, static_cast<uint32_t>(n) + kBypassPatternBits, kBypassPattern, false);
-    if (!bypass_bits_match(bypass, n)) {
+    if (!chain_bypass_matches(bypass, n)) {
         std::fprintf(stderr, "Error: JTAG chain broken or #device in chain unmatch!\n");
         return 1;
     }

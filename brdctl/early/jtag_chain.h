@@ -20,6 +20,10 @@ inline constexpr uint32_t kJtagIrCapture = 0x155;
 // Device d of the chain (numbered from 1).
 inline JtagChainEntry& chain_device(JtagState& s, int32_t d) { return s.chain[d - 1]; }
 
+// Whether a bypass scan of `devices` devices read their zero bypass bits
+// and then the pattern.
+bool chain_bypass_matches(uint32_t read, int32_t devices);
+
 // The chain of one device to configure: entry 1, action 'P', that name,
 // everything else 0 until the lookup fills it.
 void build_single_device_chain(JtagState& s, const char* name);
