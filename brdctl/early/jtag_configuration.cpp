@@ -1,7 +1,6 @@
 #include "brdctl/early/jtag_configuration.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "brdctl/core/exports.h"
 #include "brdctl/core/ftdi_init.h"
@@ -18,11 +17,6 @@ constexpr UCHAR kDataPathMask = 0xFF;
 constexpr uint8_t kPulseLow = 0x7F;  // pin 7 low
 constexpr uint8_t kPulseHigh = 0xFF;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 // One device, up to three attempts; 0 once its done bit reads 1.
 int32_t configure_device(Jtag& j, int32_t d, const char* path) {
     const int32_t n = j.state.device_count;
@@ -31,15 +25,14 @@ int32_t configure_device(Jtag& j, int32_t d, const char* path) {
             std::printf("Info: Configuration setup device #%d\n", d);
         else
             std::printf("Info: Configuration setup device #%d (Retry# %d)\n", d, a);
-        {
-            const File file(std::fopen(path, "rb"));
-            if (!file) {
-                std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
-                return KAVREL_JTAG_FILE_ERROR;
-            }
-            std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
-            JTAG_Program_Device(j, d, file.get(), chain_device(j.state, d).idcode);
+        std::FILE* file = std::fopen(path, "rb");
+        if (!file) {
+            std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
+            return KAVREL_JTAG_FILE_ERROR;
         }
+        std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
+        JTAG_Program_Device(j, d, file, chain_device(j.state, d).idcode);
+        std::fclose(file);
         if (d == n)
             for (int32_t k = 1; k <= n; ++k) JTAG_Startup(j, k);
         if (JTAG_Check_Status(j, d) == 0) {

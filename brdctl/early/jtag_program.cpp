@@ -74,7 +74,8 @@ long stream_file_bits(Jtag& j, std::FILE* file, long size, long skip) {
         while (i < got && done + static_cast<long>(i) < skip) ++i;
         while (i < got) {
             const size_t n = std::min(got - i, kBytesPerRun);
-            for (size_t k = 0; k < n; ++k) std::copy_n(table[s.file_chunk[i + k]].data(), kPinsPerByte, &run[k * kPinsPerByte]);
+            for (size_t k = 0; k < n; ++k)
+                std::copy_n(table[s.file_chunk[i + k]].data(), kPinsPerByte, &run[k * kPinsPerByte]);
             buffer_pin_run(j, run.data(), n * kPinsPerByte);
             last = s.file_chunk[i + n - 1];
             i += n;
@@ -132,8 +133,8 @@ int32_t JTAG_Check_Status(Jtag& j, int32_t device) {
     JTAG_Load_Instruction(j, device, kJtagCheckStatus);
     JTAG_Enter_Shift_DR(j);
     const JtagChainEntry& e = chain_device(j.state, device);
-    // Moves the device's done bit to TDO: three cells per pin past it, and
-    // one bypass bit per device between it and TDO.
+    // The clocks that bring device d's configuration-done bit to TDO
+    // (1348 for the expected device alone in the chain).
     const int64_t m = 3 * (int64_t{e.pin_count} - int64_t{e.done_pin}) + j.state.device_count - device + 1;
     if (m > 0) {
         j.state.pin_state &= static_cast<uint8_t>(~(kJtagTck | kJtagTdi | kJtagTms));

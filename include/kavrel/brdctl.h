@@ -99,8 +99,9 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint3
  * reopened by its serial number and set up for the data path (synchronous
  * bit-bang, all pins outputs, 8000000 baud); when that fails the result is
  * the D2XX status (1..7) of the call that failed: the FPGA is configured but
- * the port is not usable, and a port that could not be reopened leaves no
- * board selected. */
+ * the port is not usable. A port that could not be reopened leaves no
+ * current bridge: Load_Firmware gives 101 until the board is selected
+ * again. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Load_Firmware(const char *path);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
 
