@@ -109,6 +109,10 @@ void JTAG_Program_Device(Jtag& j, int32_t device, std::FILE* file, uint32_t idco
     j.state.pin_state |= kJtagTdi;
     JTAG_Write_Pins(j, j.state.pin_state);
     JTAG_Enter_Shift_DR(j);
+    // Pending from the lead-in on, so that its tail leaves in SHIFT_DR even
+    // when the file's end cannot be found, instead of lengthening the next
+    // attempt's lead-in.
+    j.state.stream_pending = true;
     stream_lead_in(j, lead_in_clocks(j.state));
     JTAG_Stream_File(j, file, idcode);
     // Its first direct byte sends what is still buffered.

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/early/jtag_chain.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "support/temp_file.h"
 #include "tests/brdctl/early/jtag_board.h"
 
@@ -174,6 +177,31 @@ TEST_F(JtagConfiguration, AFolderAsTheFileEndsItsStreamAtTheFirstByte) {
     for (size_t at = 0; (at = r.out.find("NOT successful!", at)) != std::string::npos; ++at) ++warnings;
     EXPECT_EQ(warnings, 3u);
     EXPECT_EQ(setting("jtag_program_bits"), kLeadInBits + 1);
+}
+
+// A pipe opens but has no end to seek to: each attempt sends its lead-in
+// and no data, and nothing is left over for a later one.
+TEST_F(JtagConfiguration, AFileWithoutAnEndSendsOnlyTheLeadInOfEachAttempt) {
+    const std::string path = (dir.path() / "pipe").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int writer = open(path.c_str(), O_RDWR);  // so that opening it for reading does not wait
+    ASSERT_GE(writer, 0);
+    const auto r = load(path);
+    close(writer);
+    EXPECT_EQ(r.status, KAVREL_JTAG_CONFIG_FAILED);
+    std::string attempts;
+    for (int a = 0; a < 3; ++a) {
+        attempts += a == 0 ? "Info: Configuration setup device #1\n"
+                           : "Info: Configuration setup device #1 (Retry# " + std::to_string(a) + ")\n";
+        attempts += "Info: Programming file #1: \"" + path + "\" opened...\n";
+        attempts += "Info: Checking Status\nWarning: Configuration of device #1 NOT successful!\n";
+    }
+    EXPECT_EQ(r.out, kChainChecked + attempts);
+    std::string errors;
+    for (int a = 0; a < 3; ++a) errors += "Error: End of file could not be located!";
+    EXPECT_EQ(r.err, errors);
+    EXPECT_EQ(setting("jtag_program_bits"), kLeadInBits + 1);
+    EXPECT_EQ(ctx().early.jtag.stream_fill, 0u);
 }
 
 TEST_F(JtagConfiguration, AFileThatCannotBeOpenedIsReportedAnd111Returned) {
