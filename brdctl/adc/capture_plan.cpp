@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "brdctl/core/firmware_information.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -39,7 +40,7 @@ uint32_t too_large(const BoardRecord& r) {
 }  // namespace
 
 bool window_firmware(uint32_t firmware_information) {
-    const uint32_t type = firmware_information & 0xF;
+    const uint32_t type = firmware_type(firmware_information);
     return type == 2 || type == 7;
 }
 

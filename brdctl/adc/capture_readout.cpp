@@ -72,7 +72,7 @@ int32_t BulkChunks::fetch(std::span<uint8_t> raw) {
 int32_t FileReadbackChunks::begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t timeout_ms) {
     if (const int32_t s = wait_for_capture(t0_ms, timeout_ms); s != 0) return s;
     uint32_t firmware = 0;
-    if (const int32_t s = read_register(kFirmwareInformation, firmware); s != 0) return s;
+    if (const int32_t s = read_firmware_information(firmware); s != 0) return s;
     through_window_ = window_firmware(firmware) ? 1 : 0;
     if (!through_window_) {
         if (const int32_t s = start_readout(record); s != 0) return s;

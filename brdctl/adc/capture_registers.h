@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
+#include "brdctl/core/firmware_information.h"
+
 namespace kavrel::brdctl {
 
-inline constexpr uint32_t kFirmwareInformation = 0x2000014;  // low four bits: firmware type
 inline constexpr uint32_t kTransceiverControl = 0x20000;     // written 4 before a capture without transceivers
 inline constexpr uint32_t kPlaybackTrigger = 0x20008;        // written 0 before every capture
 inline constexpr uint32_t kCaptureControl = 0x420000;        // size, transceiver bit 3, start bit 0; bit 1 complete

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/adc/register_list_writes.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -82,21 +82,6 @@ std::string_view register_config(const BoardRecord& r) {
     return {r.register_config, strnlen(r.register_config, sizeof r.register_config)};
 }
 
-// Each triple is printed, then written with its own byte count.
-int32_t write_register_list(const std::vector<RegisterTriple>& triples) {
-    std::printf("\n\nconfig_reg_count = %d", static_cast<int>(triples.size()));
-    for (size_t k = 0; k < triples.size(); ++k) {
-        const RegisterTriple& t = triples[k];
-        const int i = static_cast<int>(k);
-        std::printf("\nconfigreg[%d] = 0x%X\nconfigval[%d] = %lu\nconfigval_byte[%d] = %lu", i, t.address, i,
-                    static_cast<unsigned long>(t.value), i, static_cast<unsigned long>(t.byte_count));
-        if (const int32_t s = KAVREL72BrdCtrl_Write_Register_FX3(t.address, t.value, static_cast<int32_t>(t.byte_count));
-            s != 0)
-            return s;
-    }
-    return KAVREL_OK;
-}
-
 int32_t configure(Context& ctx, const double& sampling_rate) {
     BoardRecord* r = ctx.current();
     // A list longer than 30 triples is refused before anything is done.
@@ -117,7 +102,9 @@ int32_t configure(Context& ctx, const double& sampling_rate) {
     w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))(kLaneInversion, lane_inversion_mask(*r));
     if (w.status() != 0) return w.status();
     if (const int32_t s = r->ipselection == 1 ? write_layout_a(*r) : write_layout_b(*r); s != 0) return s;
-    return list ? write_register_list(triples) : KAVREL_OK;
+    if (!list) return KAVREL_OK;
+    std::printf("\n\nconfig_reg_count = %d", static_cast<int>(triples.size()));
+    return print_and_write_register_list(triples);
 }
 
 }  // namespace

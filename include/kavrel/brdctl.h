@@ -39,7 +39,9 @@ enum {
     KAVREL_LIST_MISMATCH = 114,     /* name and value lists differ in length */
     KAVREL_BAD_PLL_MODE = 122,      /* Configure_PLL mode not 1, 2 or 3 */
     KAVREL_NO_START_OF_PACKET = 123,/* SPI bridge answer without start byte */
-    KAVREL_BEYOND_LIMITS = 124      /* input beyond what the library can hold */
+    KAVREL_BEYOND_LIMITS = 124,     /* input beyond what the library can hold */
+    KAVREL_UPLOAD_ORDER = 125,      /* pattern upload out of order (see the uploads) */
+    KAVREL_PATTERN_TOO_SHORT = 126  /* pattern file shorter than what playback plays */
 };
 
 /* A capture or pattern that does not fit the DDR: this bit pattern OR a size
@@ -205,7 +207,10 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_Data(
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char *names, char *values);
 
 /* Host settings for the DAC session configuration; natural alignment, fields
- * in this order. */
+ * in this order (32 bytes: settings_byte1 at offset 24, trigger_flags at 25,
+ * then padding). numberofbits overrides the list's value; trigger_flags
+ * bit 7 enables the playback trigger, bit 1 selects mode 1 (hardware) over
+ * mode 2 (software). The other fields are stored only. */
 typedef struct {
     double settings_value;
     int32_t numberofbits;
@@ -216,11 +221,66 @@ typedef struct {
     uint8_t trigger_flags;
 } DacSessionSettings;
 
+/* Programs lane routing, sync polarity, lane inversion, the multiframe word,
+ * the JESD204B transmitter (packed layout, or the separate-register layout
+ * for ipselection 1) and the session's register list (each triple printed to
+ * standard output, then written with its own byte count); then the session
+ * is ready for uploads and the upload position is 0. With skipreconfig set
+ * only the settings are taken over. Otherwise 124, with only the upload
+ * position reset and nothing written or taken over, for: a null argument;
+ * more lane pairs than the record holds; a register list of more than 30
+ * triples; jesdipcore_k x jesdipcore_f (32-bit product) below 4, which
+ * leaves the multiframe word without a multiframe; and, in the
+ * separate-register layout, more than 8 lanes (the transmitter's lanes, the
+ * ones with lane checksums). A failing write returns its status at once and
+ * leaves the session unconfigured as before. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(const DacSessionSettings *settings);
 
 /* ---- Pattern file conversion ---------------------------------------------
- * Result: the number of text lines read and converted. The name and value
- * lists are modified in place. */
+ * Converts the text pattern at input_path into "DAC_test.bin" in
+ * output_folder (at most 294 characters), with the current board's DAC
+ * session (numberofbits, bitpacking, format pattern, bit-packing pattern).
+ * Offset_BinRep writes offset-binary codes, Twos_Complement two's-complement
+ * codes. Result: the number of text lines read and converted; names and
+ * values are cut in place (the scaling factor is the first "scalingfactor"
+ * value; 1.0 without one or when the lists differ in length).
+ *
+ * Text: lines are read 79 characters at a time (a longer line continues as a
+ * further line, so a line of exactly 79 characters is followed by an empty
+ * one); values_per_line (0 to 10) values per line, separated by any
+ * character of delimiters; missing values are 0, further ones ignored. A
+ * path containing ".kvr" multiplies line j's values by
+ * line_multipliers[j mod 4096] (32-bit product). Codes: v x factor
+ * (+ 32768.0 for offset binary), truncated toward zero; beyond the 32-bit
+ * range they saturate, a result that is not a number gives 0. Byte
+ * interleaving trims codes to numberofbits (clearing the 16 - numberofbits
+ * low bits, all of them from 16 - numberofbits >= 32 on); byte_channels holds
+ * byte_count channel codes per output row (up to 1000). Bit packing writes
+ * one bit stream whose last incomplete byte is dropped. A row that refers to
+ * a line the block does not hold, or to a column beyond values_per_line
+ * (more values per line than the layout uses, sample number 0, channel codes
+ * that disagree with the format pattern), takes code 0 there.
+ *
+ * Failures are negative (below); no "DAC_test.bin" is then written, and one
+ * from an earlier conversion stays as it was. The file is written under a
+ * temporary name beside it and renamed when complete. */
+enum {
+    KAVREL_CONVERT_INPUT_ERROR = -1,   /* the pattern file cannot be opened or read */
+    KAVREL_CONVERT_OUTPUT_ERROR = -2,  /* "DAC_test.bin" cannot be created, written or put in place */
+    KAVREL_CONVERT_NO_LAYOUT = -3,     /* n = 0: no format-pattern entry with a channel, or a
+                                          bit-packing pattern without channel and sample numbers */
+    KAVREL_CONVERT_NO_BOARD = -101,    /* no current board */
+    /* a null text argument, a null byte_channels with bytes (byte
+     * interleaving), a null line_multipliers for a ".kvr" path,
+     * values_per_line outside 0..10, byte_count below 0 or above 1000, an
+     * output folder over 294 characters, a channel code beyond +-100, a
+     * list of more than 999 entries, a bit-packing pattern with reversed
+     * bounds, a field wider than 32 bits or a data field outside bits 31..0
+     * of the code (bits m + 16 - numberofbits .. l + 16 - numberofbits), a
+     * block of more than 2621440 lines (512 x n), or more than 2^31 - 1
+     * lines */
+    KAVREL_CONVERT_BEYOND_LIMITS = -124
+};
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Offset_BinRep(const char *input_path, const char *delimiters,
                                                     const char *output_folder,
                                                     const int32_t *line_multipliers,
@@ -232,7 +292,56 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
                                                       const int32_t *byte_channels, int32_t byte_count,
                                                       int32_t values_per_line, char *names, char *values);
 
-/* ---- Pattern upload and playback ------------------------------------------ */
+/* ---- Pattern upload and playback ------------------------------------------
+ * Start_DDR_to_DAC sizes the pattern of `samples` samples (16-bit words in
+ * byte interleaving) in DDR, plans 65536-word chunks and programs trigger
+ * control and the DDR read controller. The pattern's size S is computed in
+ * 64 bits, so a pattern beyond 2^31 words is always too large: result
+ * KAVREL_TOO_LARGE | 2^21, and no upload is open then. Playback plays S
+ * rounded down to 256 words (S256); DDR holds S256 rounded up to 16384
+ * words unless it is a multiple of 8192. A layout that cannot be sized gets
+ * 124 (103 if not configured): byte interleaving whose zero entries leave no
+ * pair of data entries, bit packing with filler bits only, reversed bounds or
+ * fields over 32 bits, a negative numberofbits.
+ *
+ * Uploads need a configured DAC session (103) and an open upload:
+ * KAVREL_UPLOAD_ORDER (125), before anything is sent, when no upload is open
+ * (no start, or a chunk failed: a failed upload is not resumed), when every
+ * chunk has been sent, or when the first chunk would start at an upload
+ * position other than 0: a new upload needs a new configuration, which alone
+ * resets that position.
+ *
+ * Write_DDR_from_File sends one chunk per call; after the last it starts
+ * playback (repeating unless singlegeneration is 1) and arms the trigger,
+ * and sets *done to 1. The file must hold the 2 x S256 bytes playback plays,
+ * else KAVREL_PATTERN_TOO_SHORT (126) before anything is sent; beyond its
+ * end the chunks carry zeros. A chunk goes through the register window
+ * 0x20000000 (bytes reversed in every 32-bit word, 16384-byte segments) when
+ * the firmware information register reads exactly 3 or 7, else in one bulk
+ * transfer; a failing firmware-information read fails the chunk with its
+ * status. A failed chunk gives its status (1 for a window segment), *done 0,
+ * and closes the upload. 107: the file cannot be opened or read.
+ *
+ * Write_DDR_from_Array opens an upload through the start function when none
+ * is open, then sends the chunks of the same plan the same way, staging each
+ * in the two staging areas first, until the last is sent (then playback
+ * starts as above and *done is 1) or more than time_limit ms have passed
+ * (result 0; call again). data must hold the pattern as the converter lays
+ * it out: the S words of the start's size before rounding; where the plan
+ * asks for more, zeros are sent. position, when not null, receives the
+ * upload position in bytes after each chunk.
+ *
+ * Write_to_DAC starts an upload of `samples` samples and calls the array
+ * upload until the pattern plays or a call fails.
+ *
+ * Write_DDR_Data is the staging-and-trace entry point: it sends nothing. It
+ * stages 2 x words bytes of the file from the upload position (0 again on
+ * iteration 1; zeros beyond the file's end) into the two staging areas, even
+ * bytes into the first, traces them to the diagnostic log
+ * "KAVREL72BrdCtrl_Diagnostic.log" and advances the chunk index. It checks no
+ * session and never sets *done. 101: no current board (nothing logged); 124:
+ * a null path or words outside 0..655360 (what the areas hold); 107: the file
+ * cannot be opened. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_DDR_to_DAC(uint32_t samples, int32_t ignored);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_from_File(const char *path, int32_t ignored1,
                                                           int32_t ignored2, int32_t *done);

@@ -1,0 +1,74 @@
+// Pattern upload from a converted pattern file, one chunk per call; after
+// the last chunk the playback starts.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "brdctl/core/exports.h"
+#include "brdctl/dac/chunk_sender.h"
+#include "brdctl/dac/playback_control.h"
+#include "brdctl/dac/playback_start.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool holds_bytes(std::FILE* file, uint64_t bytes) {
+    struct stat info {};
+    return fstat(fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) >= bytes;
+}
+
+// The chunk's bytes from `offset`; what the file does not hold is zeros.
+// The bytes read, or -1 on a read error.
+int64_t read_chunk(std::FILE* file, uint64_t offset, std::span<uint8_t> chunk) {
+    size_t got = 0;
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0) got = std::fread(chunk.data(), 1, chunk.size(), file);
+    if (std::ferror(file)) return -1;
+    std::memset(chunk.data() + got, 0, chunk.size() - got);
+    return static_cast<int64_t>(got);
+}
+
+int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
+    BoardRecord* r = ctx.current();
+    if (!r) return KAVREL_NO_BOARD;
+    if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
+    if (const int32_t s = check_upload_order(*r, ctx.dac); s != 0) return s;
+    const File file(std::fopen(path, "rb"));
+    if (!file) return KAVREL_FILE_ERROR;
+    // What playback plays must come from the file, not from padding.
+    if (!holds_bytes(file.get(), 2 * ctx.dac.play_words)) return KAVREL_PATTERN_TOO_SHORT;
+
+    const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{current_chunk_words(*r)});
+    const int64_t got = read_chunk(file.get(), ctx.dac.dac_upload_position, chunk);
+    if (got < 0) return KAVREL_FILE_ERROR;
+    ctx.dac.dac_upload_position += static_cast<uint64_t>(got);
+    if (const int32_t s = send_chunk(ctx.dac, chunk); s != 0) {
+        r->dac_stream_active = 0;
+        done = 0;
+        return s;
+    }
+    // Counted as soon as it is sent, so a failing playback start cannot make
+    // a later call send it again.
+    const bool last = r->dac_chunk_index++ == r->dac_chunk_count;
+    if (!last) return KAVREL_OK;
+    done = 1;
+    return start_playback(*r);
+}
+
+}  // namespace
+
+}  // namespace kavrel::brdctl
+
+using namespace kavrel::brdctl;
+
+extern "C" int32_t KAVREL72BrdCtrl_Write_DDR_from_File(const char* path, int32_t, int32_t, int32_t* done) {
+    if (!path || !done) return KAVREL_BEYOND_LIMITS;
+    return guarded([&] { return write_from_file(context(), path, *done); });
+}

@@ -1,0 +1,29 @@
+// From pattern values to DAC codes: the optional per-line multiplier of
+// ".kvr" files, the scaling factor, the number format, and (byte
+// interleaving) the trim to the DAC resolution.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kavrel::brdctl {
+
+inline constexpr uint32_t kLineMultipliers = 4096;
+
+struct CodeRule {
+    bool offset_binary = true;
+    float factor = 1.0f;
+    const int32_t* multipliers = nullptr;  // kLineMultipliers entries, or none
+    uint32_t trim_bits = 0;                // least significant bits cleared, 0 to 32
+};
+
+// The low bits a resolution of `numberofbits` leaves unused in a 16-bit code.
+uint32_t trim_bits_for(int32_t numberofbits);
+
+// Converts `lines` lines of `values_per_line` values in place; line j of
+// the block is line first_line + j of the file. Codes are v x f (+ 32768
+// for offset binary) truncated toward zero; beyond the 32-bit range they
+// saturate, and a result that is not a number gives 0.
+void convert_codes(int32_t* values, size_t lines, uint32_t values_per_line, uint64_t first_line, const CodeRule& rule);
+
+}  // namespace kavrel::brdctl

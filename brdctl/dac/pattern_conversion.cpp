@@ -1,0 +1,105 @@
+#include "brdctl/dac/pattern_conversion.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "brdctl/dac/pattern_codes.h"
+#include "brdctl/dac/pattern_rows.h"
+#include "brdctl/dac/pattern_text.h"
+#include "brdctl/dac/scaling_factor.h"
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The layout of a row and n, its data bytes (byte interleaving) or twice
+// its channel-sample cells (bit packing), which sizes blocks and rows.
+struct RowLayout {
+    bool packed = false;
+    InterleavedRows interleaved;
+    PackedRows packing;
+    uint64_t n = 0;
+};
+
+int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayout& layout) {
+    layout.packed = q.bit_packing_allowed && r.dac_bitpacking == 1;
+    if (layout.packed) {
+        if (layout.packing.prepare(r) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
+        const BitpackLayout& cells = layout.packing.layout();
+        layout.n = 2 * uint64_t{cells.max_channel} * cells.max_sample;
+        return KAVREL_OK;
+    }
+    if (q.byte_count > 0 && !q.byte_channels) return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (r.dac_formatpattern_count < 0 || r.dac_formatpattern_count > kPatternSlots) return KAVREL_CONVERT_BEYOND_LIMITS;
+    const std::span<const int32_t> channels(q.byte_channels, static_cast<size_t>(q.byte_count));
+    if (layout.interleaved.prepare(r, channels) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
+    for (int32_t i = 0; i < r.dac_formatpattern_count; ++i) layout.n += r.dac_formatpattern_channel[i] != 0;
+    return KAVREL_OK;
+}
+
+int32_t check_request(const ConversionRequest& q) {
+    if (!q.input_path || !q.delimiters || !q.output_folder || !q.names || !q.values) return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (q.values_per_line < 0 || static_cast<uint32_t>(q.values_per_line) > kMaxValuesPerLine || q.byte_count < 0)
+        return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (std::strlen(q.output_folder) > kMaxOutputFolderLength) return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (std::strstr(q.input_path, ".kvr") && !q.line_multipliers) return KAVREL_CONVERT_BEYOND_LIMITS;
+    return KAVREL_OK;
+}
+
+}  // namespace
+
+int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
+    if (const int32_t s = check_request(q); s != KAVREL_OK) return s;
+    const BoardRecord* r = ctx.current();
+    if (!r) return KAVREL_CONVERT_NO_BOARD;
+    RowLayout layout;
+    if (const int32_t s = prepare_layout(*r, q, layout); s != KAVREL_OK) return s;
+    if (layout.n == 0) return KAVREL_CONVERT_NO_LAYOUT;
+    const uint64_t block_lines = kBlockLinesPerEntry * layout.n;
+    if (block_lines > kLineStoreLines) return KAVREL_CONVERT_BEYOND_LIMITS;
+
+    CodeRule rule;
+    if (scaling_factor(q.names, q.values, rule.factor) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
+    rule.offset_binary = q.offset_binary;
+    rule.multipliers = std::strstr(q.input_path, ".kvr") ? q.line_multipliers : nullptr;
+    rule.trim_bits = layout.packed ? 0 : trim_bits_for(r->dac_numberofbits);
+
+    const std::unique_ptr<std::FILE, FileCloser> input(std::fopen(q.input_path, "rb"));
+    if (!input) return KAVREL_CONVERT_INPUT_ERROR;
+    PatternOutput output(std::string(q.output_folder) + "/" + kPatternFileName);
+    if (!output.is_open()) return KAVREL_CONVERT_OUTPUT_ERROR;
+
+    const auto a = static_cast<uint32_t>(q.values_per_line);
+    std::vector<int32_t>& store = ctx.dac.line_store;
+    store.resize(block_lines * a);
+    PatternTextReader reader(input.get(), q.delimiters, a);
+    uint64_t total = 0;
+    for (;;) {
+        const size_t lines = reader.read(store.data(), block_lines);
+        if (reader.failed()) return KAVREL_CONVERT_INPUT_ERROR;
+        if (lines == 0) break;
+        convert_codes(store.data(), lines, a, total, rule);
+        const uint64_t rows = uint64_t{lines} * a * 2 / layout.n;  // a part row is dropped
+        const LineBlock block{store.data(), lines, a};
+        if (layout.packed)
+            layout.packing.write(block, rows, output);
+        else
+            layout.interleaved.write(block, rows, output);
+        if (!output.good()) return KAVREL_CONVERT_OUTPUT_ERROR;
+        total += lines;
+        if (lines < block_lines) break;
+    }
+    if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (!output.commit()) return KAVREL_CONVERT_OUTPUT_ERROR;
+    return static_cast<int32_t>(total);
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,31 @@
+// The two pattern converters: offset-binary and two's-complement codes.
+#include "brdctl/core/exports.h"
+#include "brdctl/dac/pattern_conversion.h"
+
+using namespace kavrel::brdctl;
+
+namespace {
+
+int32_t convert(const ConversionRequest& request) {
+    return kavrel::c_guard<int32_t>(KAVREL_CONVERT_BEYOND_LIMITS, [&] { return convert_pattern(context(), request); });
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t KAVREL72BrdCtrl_Offset_BinRep(const char* input_path, const char* delimiters, const char* output_folder,
+                                      const int32_t* line_multipliers, const int32_t* byte_channels, int32_t byte_count,
+                                      int32_t values_per_line, char* names, char* values) {
+    return convert({input_path, delimiters, output_folder, line_multipliers, byte_channels, byte_count, values_per_line,
+                    names, values, true});
+}
+
+int32_t KAVREL72BrdCtrl_Twos_Complement(const char* input_path, const char* delimiters, const char* output_folder,
+                                        const int32_t* line_multipliers, const int32_t* byte_channels,
+                                        int32_t byte_count, int32_t values_per_line, char* names, char* values) {
+    return convert({input_path, delimiters, output_folder, line_multipliers, byte_channels, byte_count, values_per_line,
+                    names, values, false});
+}
+
+}  // extern "C"

@@ -1,0 +1,82 @@
+#include "brdctl/dac/pattern_rows.h"
+
+#include <algorithm>
+
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+int32_t InterleavedRows::prepare(const BoardRecord& r, std::span<const int32_t> byte_channels) {
+    bytes_.clear();
+    if (byte_channels.size() > static_cast<size_t>(kPatternSlots)) return KAVREL_BEYOND_LIMITS;
+    for (size_t i = 0; i < byte_channels.size(); ++i) {
+        const int64_t ch = byte_channels[i];
+        const uint64_t c = static_cast<uint64_t>(ch < 0 ? -ch : ch);
+        if (c > static_cast<uint64_t>(kChannelSlots)) return KAVREL_BEYOND_LIMITS;
+        if (c == 0) {
+            bytes_.push_back({0, 0, 0, 0});
+            continue;
+        }
+        bytes_.push_back({static_cast<uint32_t>(c), r.dac_formatpattern_channel_count[c - 1],
+                          int64_t{r.dac_formatpattern_index[i]} - 1, ch > 0 ? 8u : 0u});
+    }
+    return KAVREL_OK;
+}
+
+// True when every byte of every row reads a line and column of the block,
+// so the rows can be built without a check per byte.
+bool InterleavedRows::within(const LineBlock& block, uint64_t rows) const {
+    if (rows == 0) return true;
+    return std::all_of(bytes_.begin(), bytes_.end(), [&](const Byte& b) {
+        if (b.column == 0) return true;
+        const int64_t last = int64_t{b.stride} * static_cast<int64_t>(rows - 1) + b.first_line;
+        return b.first_line >= 0 && last < static_cast<int64_t>(block.lines) && b.column <= block.values_per_line;
+    });
+}
+
+void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput& out) const {
+    if (within(block, rows)) {
+        for (uint64_t row = 0; row < rows; ++row)
+            for (const Byte& b : bytes_) {
+                if (b.column == 0) {
+                    out.put(0);
+                    continue;
+                }
+                const size_t line = static_cast<size_t>(b.stride * row + static_cast<uint64_t>(b.first_line));
+                out.put(static_cast<uint8_t>(block.codes[line * block.values_per_line + b.column - 1] >> b.shift));
+            }
+        return;
+    }
+    for (uint64_t row = 0; row < rows; ++row)
+        for (const Byte& b : bytes_) {
+            const int64_t line = int64_t{b.stride} * static_cast<int64_t>(row) + b.first_line;
+            out.put(b.column == 0 ? 0 : static_cast<uint8_t>(block.code(line, b.column) >> b.shift));
+        }
+}
+
+int32_t PackedRows::prepare(const BoardRecord& r) {
+    if (const int32_t s = read_bitpack_layout(r, layout_); s != KAVREL_OK) return s;
+    offset_ = 16 - static_cast<int64_t>(r.dac_numberofbits);
+    for (const PackedField& f : layout_.fields)
+        if (f.channel != 0 && (int64_t{f.lsb} + offset_ < 0 || int64_t{f.msb} + offset_ > 31)) return KAVREL_BEYOND_LIMITS;
+    pending_ = 0;
+    pending_bits_ = 0;
+    return KAVREL_OK;
+}
+
+void PackedRows::write(const LineBlock& block, uint64_t rows, PatternOutput& out) {
+    const int64_t smax = layout_.max_sample;
+    for (uint64_t row = 0; row < rows; ++row)
+        for (const PackedField& f : layout_.fields) {
+            if (f.channel == 0) {
+                append(0, f.msb - f.lsb, out);
+                continue;
+            }
+            const uint32_t width = f.msb - f.lsb + 1;
+            const int64_t line = static_cast<int64_t>(row) * smax + int64_t{f.sample} - 1;
+            const uint64_t code = static_cast<uint32_t>(block.code(line, f.channel));
+            append(code >> (f.lsb + offset_) & ((uint64_t{1} << width) - 1), width, out);
+        }
+}
+
+}  // namespace kavrel::brdctl

@@ -1,0 +1,49 @@
+// Pattern text files as the converter reads them. Lines are read as a
+// line-at-a-time read of at most 79 characters would give them: a longer
+// line goes on as a further line (so a line of exactly 79 characters is
+// followed by an empty one), and the last line counts also without a line
+// break. Values are separated by any character of the delimiter set, runs
+// counting as one; each is the leading decimal integer of its item (white
+// space and a sign before the digits allowed, anything else ends it, no
+// digits give 0, the 32-bit range saturates). A NUL ends the text of its
+// line. The file is read in large blocks, not line by line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace kavrel::brdctl {
+
+inline constexpr size_t kPatternLineRead = 79;
+inline constexpr uint32_t kMaxValuesPerLine = 10;
+
+class PatternTextReader {
+public:
+    // `values_per_line` at most kMaxValuesPerLine.
+    PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line);
+
+    // Reads up to max_lines lines, values_per_line values each into `out`
+    // (missing values 0, further values ignored). Returns the lines read; 0
+    // at the end of the file or after a read error.
+    size_t read(int32_t* out, size_t max_lines);
+    bool failed() const { return failed_; }
+
+private:
+    enum CharClass : uint8_t { kOther, kDelimiter, kEnd, kSpace, kSign, kDigit };
+
+    void refill();
+    void parse_line(const char* p, const char* end, int32_t* values) const;
+
+    std::FILE* file_;
+    uint32_t values_per_line_;
+    CharClass class_[256];
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool at_end_ = false;
+    bool failed_ = false;
+};
+
+}  // namespace kavrel::brdctl
