@@ -143,6 +143,36 @@
  * w0 w1 of a group read as w1's high byte, w1's low byte, w0's high byte,
  * w0's low byte.
  *
+ * Playback engine (revision D):
+ *   "playback_state"            read: 0 stopped, 1 playing once, 2 playing in a
+ *                               loop, 3 waiting for its trigger
+ *   "playback_length"           read: bits 31..4 of the playback control value
+ *                               (the played length in units of 16 words)
+ *   "playback_starts"           read: rising edges of the start bit seen
+ *   "playback_hardware_trigger" 1 fires the trigger of a playback waiting for
+ *                               it; while it stays 1, a playback started later
+ *                               begins at once
+ *   "ddr_write_position"        read: byte offset in DDR where the next pattern
+ *                               data lands
+ *   "read_controller_words"     read: 16-bit words the DDR read controller was
+ *                               last programmed with (twice 0x22010004 when bit 1
+ *                               of 0x22010000 rises); 0 after a write of 0x70000
+ * Playback control 0x20000: bit 2 rising rewinds the DDR write position to 0;
+ * bit 0 rising starts the playback (waiting for its trigger when bit 7 of the
+ * trigger control 0x20008 is set then, else playing, in a loop when bit 1 is
+ * set), bit 0 clear stops it. While it waits, a write of 0x20008 with bit 2
+ * set, or one that raises bit 15 (0x8000), is the trigger. 0x908000 with bit
+ * 6 stops it. 0x20004 (binary channel mode) is stored. The model keeps no
+ * time: a playback started once shows "playing once" until stopped.
+ * Pattern data: bulk OUT transfers (outside an FPGA download) and, with
+ * firmware type 3 or 7 (low four bits), register writes (0xBA) to the pattern
+ * window 0x20000000 .. 0x2001FFFF land at the DDR write position, which
+ * advances. The window is a stream whatever the address; it takes the bulk
+ * byte order reversed in every group of four bytes (bytes b3 b2 b1 b0 carry
+ * b0 b1 b2 b3; a last partial group lands as it is), so either path leaves
+ * the same words in DDR: word i is bytes 2i (low) and 2i+1 (high) of the
+ * bulk stream, readable with kavrel_emu_ddr_read from the rewind on.
+ *
  * Capture sources (kavrel_emu_set_source; setting one rewinds the stream):
  *   "ramp"   word k of the capture stream, in the order the bulk reads deliver
  *            it, is k mod 65536; k counts from 0 at each readout start.

@@ -7,3 +7,4 @@ kavrel_test(emu_capture_test SOURCES emu/capture/capture_engine_test.cpp emu/ddr
 kavrel_test(emu_fabric_pll_test SOURCES emu/pll/fabric_pll_test.cpp LIBS hostlink kavrel_emu)
 kavrel_test(emu_spi_bridge_test SOURCES emu/spibridge/spi_bridge_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_jtag_chain_test SOURCES emu/jtag/jtag_chain_test.cpp LIBS kavrel_emu)
+kavrel_test(emu_playback_test SOURCES emu/playback/playback_engine_test.cpp LIBS hostlink kavrel_emu)

@@ -1,0 +1,1 @@
+list(APPEND EMU_SOURCES playback/playback_engine.cpp)
