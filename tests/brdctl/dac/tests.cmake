@@ -1,3 +1,7 @@
 kavrel_test(brdctl_format_pattern_test SOURCES brdctl/dac/format_pattern_test.cpp LIBS brdctl_revd_internal)
 kavrel_test(brdctl_dac_session_test
   SOURCES brdctl/dac/dac_session_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_dac_configuration_test
+  SOURCES brdctl/dac/dac_configuration_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_pattern_conversion_test
+  SOURCES brdctl/dac/pattern_conversion_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
