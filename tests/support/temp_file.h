@@ -22,6 +22,21 @@ private:
     std::filesystem::path path_;
 };
 
+// The working directory is `folder` for the lifetime of the object (files
+// the libraries name without a folder, such as the diagnostic log, land there).
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 std::vector<uint8_t> read_file(const std::string& path);
 // Bytes 0, 1, 2 ... with a pattern that differs between neighbouring chunks.
 std::vector<uint8_t> patterned_bytes(size_t n);

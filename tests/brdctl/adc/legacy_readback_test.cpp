@@ -15,18 +15,6 @@ namespace {
 
 constexpr int32_t kWords = 262144;
 
-// Runs the test inside the temporary folder, where the log is written.
-class InFolder {
-public:
-    explicit InFolder(const std::filesystem::path& folder) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(previous_); }
-
-private:
-    std::filesystem::path previous_;
-};
-
 class ReadStagedData : public ReadbackTest {
 protected:
     void SetUp() override {

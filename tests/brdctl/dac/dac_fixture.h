@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kavrel/brdctl.h"
+#include "kavrel/hostlink.h"
 #include "support/board_library.h"
 #include "support/parameter_lists.h"
 
@@ -51,6 +52,15 @@ protected:
         printed = ::testing::internal::GetCapturedStdout();
         kavrel_emu_access_clear(board);
         return status;
+    }
+
+    // A fresh board (empty DDR) in place of the one plugged, and the
+    // library's context as at load.
+    void replug() {
+        Close_FX3();
+        kavrel_emu_unplug(board);
+        board = plug_and_open();
+        brdctl::reset_context();
     }
 
     int board = -1;
