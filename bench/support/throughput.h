@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 
 namespace kavrel::bench {
 
@@ -21,5 +22,18 @@ struct MemcpyOperands {
 // "GBps" and "ratio_to_memcpy".
 void measure_against_memcpy(benchmark::State& state, size_t bytes, const MemcpyOperands& memcpy_operands,
                             const std::function<void()>& work);
+
+// Another way of handling the same bytes, timed beside the work.
+struct Reference {
+    const char* name;
+    std::function<void()> run;
+};
+
+// Runs `work` and then each reference once per iteration (manual timing by
+// the work); `bytes` is what one run handles. Sets bytes processed and the
+// counters "MBps", "<name>_MBps" and "ratio_to_<name>" (the work's rate over
+// the reference's) for each reference.
+void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& work,
+                     std::initializer_list<Reference> references);
 
 }  // namespace kavrel::bench

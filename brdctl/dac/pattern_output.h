@@ -23,6 +23,14 @@ public:
         if (used_ == buffer_.size()) flush();
         buffer_[used_++] = byte;
     }
+    // Room for n bytes (at most 1 MiB) after what is buffered; the caller
+    // fills all of them.
+    uint8_t* append(size_t n) {
+        if (buffer_.size() - used_ < n) flush();
+        uint8_t* at = buffer_.data() + used_;
+        used_ += n;
+        return at;
+    }
     // False once a write failed.
     bool good() const { return good_; }
     // Writes what is buffered, closes and renames; false when any of it failed.

@@ -34,24 +34,45 @@ bool InterleavedRows::within(const LineBlock& block, uint64_t rows) const {
     });
 }
 
-void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput& out) const {
-    if (within(block, rows)) {
+void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput& out) {
+    if (!within(block, rows)) {
         for (uint64_t row = 0; row < rows; ++row)
             for (const Byte& b : bytes_) {
-                if (b.column == 0) {
-                    out.put(0);
-                    continue;
-                }
-                const size_t line = static_cast<size_t>(b.stride * row + static_cast<uint64_t>(b.first_line));
-                out.put(static_cast<uint8_t>(block.codes[line * block.values_per_line + b.column - 1] >> b.shift));
+                const int64_t line = int64_t{b.stride} * static_cast<int64_t>(row) + b.first_line;
+                out.put(b.column == 0 ? 0 : static_cast<uint8_t>(block.code(line, b.column) >> b.shift));
             }
         return;
     }
-    for (uint64_t row = 0; row < rows; ++row)
-        for (const Byte& b : bytes_) {
-            const int64_t line = int64_t{b.stride} * static_cast<int64_t>(row) + b.first_line;
-            out.put(b.column == 0 ? 0 : static_cast<uint8_t>(block.code(line, b.column) >> b.shift));
+    const size_t a = block.values_per_line;
+    sources_.clear();
+    size_t step = 0;
+    bool uniform = true;  // every channel of the row has as many lines per row
+    for (const Byte& b : bytes_) {
+        if (b.column == 0) {
+            sources_.push_back({0, 0, 0, 0});
+            continue;
         }
+        const size_t s = size_t{b.stride} * a;
+        uniform = uniform && (step == 0 || s == step);
+        step = s;
+        sources_.push_back({static_cast<size_t>(b.first_line) * a + b.column - 1, s, b.shift, 0xFF});
+    }
+    const int32_t* const codes = block.codes;
+    if (uniform) {
+        for (uint64_t row = 0; row < rows; ++row) {
+            const int32_t* const from = codes + row * step;
+            uint8_t* at = out.append(sources_.size());
+            for (const Source& s : sources_) *at++ = static_cast<uint8_t>(static_cast<uint32_t>(from[s.index]) >> s.shift & s.mask);
+        }
+        return;
+    }
+    for (uint64_t row = 0; row < rows; ++row) {
+        uint8_t* at = out.append(sources_.size());
+        for (Source& s : sources_) {
+            *at++ = static_cast<uint8_t>(static_cast<uint32_t>(codes[s.index]) >> s.shift & s.mask);
+            s.index += s.step;
+        }
+    }
 }
 
 int32_t PackedRows::prepare(const BoardRecord& r) {

@@ -36,7 +36,7 @@ public:
     // KAVREL_BEYOND_LIMITS for more bytes than the format-pattern tables
     // hold, or a channel code beyond the per-channel counts.
     int32_t prepare(const BoardRecord& record, std::span<const int32_t> byte_channels);
-    void write(const LineBlock& block, uint64_t rows, PatternOutput& out) const;
+    void write(const LineBlock& block, uint64_t rows, PatternOutput& out);
 
 private:
     struct Byte {
@@ -45,8 +45,16 @@ private:
         int64_t first_line;
         uint32_t shift;
     };
+    // Where byte i of the next row comes from in the block's codes.
+    struct Source {
+        size_t index;
+        size_t step;  // from row to row
+        uint32_t shift;
+        uint32_t mask;  // 0 for a zero byte
+    };
     bool within(const LineBlock& block, uint64_t rows) const;
     std::vector<Byte> bytes_;
+    std::vector<Source> sources_;
 };
 
 // Field k of a row: channel c, sample s, bits m..l. A data field appends

@@ -31,14 +31,25 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    enum CharClass : uint8_t { kOther, kDelimiter, kEnd, kSpace, kSign, kDigit };
+    // The first three end a value's item.
+    enum CharClass : uint8_t { kDelimiter, kLineFeed, kEnd, kOther, kSpace, kSign, kDigit };
 
     void refill();
-    void parse_line(const char* p, const char* end, int32_t* values) const;
+    template <bool kPlainDigits>
+    size_t read_lines(int32_t* out, size_t max_lines);
+    // Parses the line at p up to its line feed without looking for the end
+    // of the read (the buffer ends in a line feed); returns where it stopped.
+    template <bool kPlainDigits>
+    const char* parse_to_line_feed(const char* p, int32_t* values) const;
+    // Parses the line that starts at p and ends after its line feed or at
+    // `limit`; returns where the next line starts.
+    const char* parse_line(const char* p, const char* limit, int32_t* values) const;
+    CharClass at(const char* p) const { return class_[static_cast<uint8_t>(*p)]; }
 
     std::FILE* file_;
     uint32_t values_per_line_;
     CharClass class_[256];
+    bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
     std::vector<char> buffer_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -9,3 +9,5 @@ kavrel_test(brdctl_playback_start_test
   SOURCES brdctl/dac/playback_start_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_pattern_upload_test
   SOURCES brdctl/dac/pattern_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_staged_upload_test
+  SOURCES brdctl/dac/staged_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
