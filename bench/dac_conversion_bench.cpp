@@ -3,9 +3,7 @@
 // the same bytes, all in the same run.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -84,12 +82,7 @@ void BM_ConvertTwoColumnText(benchmark::State& state) {
         },
         {{"read", [&] { read_whole_file(path, buffer); }},
          {"fscanf", [&] { sink += fscanf_loop(path); }},
-         {"memcpy", [&] {
-              for (size_t done = 0; done < bytes; done += copy.size()) {
-                  std::memcpy(copy.data(), from.data(), std::min(copy.size(), bytes - done));
-                  benchmark::ClobberMemory();
-              }
-          }}});
+         bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
     benchmark::DoNotOptimize(sink);
     if (lines <= 0) state.SkipWithError("the conversion failed");
     state.counters["text_MiB"] = static_cast<double>(bytes) / (1 << 20);

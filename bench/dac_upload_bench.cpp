@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
-#include "kavrel/hostlink.h"
 #include "support/throughput.h"
+#include "support/virtual_capture.h"
 #include "tests/support/parameter_lists.h"
 
 namespace {
@@ -21,18 +20,6 @@ using namespace kavrel;
 namespace fs = std::filesystem;
 
 constexpr uint32_t kPatternWords = uint32_t{8} << 20;  // 16 MiB
-
-int open_board(int64_t firmware_type) {
-    Close_FX3();
-    kavrel_emu_unplug_all();
-    brdctl::reset_context();
-    const int board = kavrel_emu_plug("RE10RARa", 1);
-    int32_t count = 0;
-    char serials[64] = {}, ids[64] = {};
-    if (Get_Device_List(&count, serials, ids) != 0 || Initialize_FX3(count - 1) != 0) return -1;
-    kavrel_emu_set(board, "firmware_type", firmware_type);
-    return board;
-}
 
 int32_t configure_session() {
     test::ParameterLists lists{{"Format Pattern", "1,-1,2,-2"}, {"JESD IP Core_F", "2"}, {"JESD IP Core_K", "32"},
@@ -66,7 +53,9 @@ int32_t upload_by_array(const std::vector<uint8_t>& pattern) {
 // Arguments: 0 by file, 1 by array; firmware type (0 bulk, 3 register window).
 void BM_UploadPattern(benchmark::State& state) {
     const bool by_array = state.range(0) == 1;
-    if (open_board(state.range(1)) < 0) return state.SkipWithError("no virtual board");
+    const int board = bench::open_virtual_board();
+    if (board < 0) return state.SkipWithError("no virtual board");
+    kavrel_emu_set(board, "firmware_type", state.range(1));
     const std::vector<uint8_t> pattern = pattern_bytes();
     const fs::path folder = fs::temp_directory_path() / ("kavrel-upload-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);

@@ -1,7 +1,7 @@
 #include "support/throughput.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,56 +23,65 @@ void copy_bytes(const MemcpyOperands& m, size_t bytes) {
     }
 }
 
-}  // namespace
+// Times `work`, then each reference, once per iteration; the totals.
+struct Timings {
+    double work = 0;
+    std::vector<double> references;
+};
 
-void measure_against_memcpy(benchmark::State& state, size_t bytes, const MemcpyOperands& m,
-                            const std::function<void()>& work) {
-    double work_seconds = 0, memcpy_seconds = 0;
+Timings time_iterations(benchmark::State& state, const std::function<void()>& work,
+                        std::initializer_list<Reference> references) {
+    Timings t;
+    t.references.assign(references.size(), 0.0);
     for (auto _ : state) {
         auto start = Clock::now();
         work();
         benchmark::ClobberMemory();
-        const double t = seconds_since(start);
-        state.SetIterationTime(t);
-        work_seconds += t;
-        start = Clock::now();
-        copy_bytes(m, bytes);
-        memcpy_seconds += seconds_since(start);
-    }
-    const double total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<int64_t>(total));
-    state.counters["GBps"] = total / work_seconds / 1e9;
-    state.counters["memcpy_GBps"] = total / memcpy_seconds / 1e9;
-    state.counters["ratio_to_memcpy"] = memcpy_seconds / work_seconds;
-}
-
-void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& work,
-                     std::initializer_list<Reference> references) {
-    std::vector<double> reference_seconds(references.size());
-    double work_seconds = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        work();
-        benchmark::ClobberMemory();
-        const double t = seconds_since(start);
-        state.SetIterationTime(t);
-        work_seconds += t;
+        const double seconds = seconds_since(start);
+        state.SetIterationTime(seconds);
+        t.work += seconds;
         size_t k = 0;
         for (const Reference& r : references) {
             start = Clock::now();
             r.run();
             benchmark::ClobberMemory();
-            reference_seconds[k++] += seconds_since(start);
+            t.references[k++] += seconds_since(start);
         }
     }
+    return t;
+}
+
+double total_bytes(benchmark::State& state, size_t bytes) {
     const double total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(total));
-    state.counters["MBps"] = total / work_seconds / 1e6;
+    return total;
+}
+
+}  // namespace
+
+Reference memcpy_reference(const MemcpyOperands& m, size_t bytes) {
+    return {"memcpy", [m, bytes] { copy_bytes(m, bytes); }};
+}
+
+void measure_against_memcpy(benchmark::State& state, size_t bytes, const MemcpyOperands& m,
+                            const std::function<void()>& work) {
+    const Timings t = time_iterations(state, work, {memcpy_reference(m, bytes)});
+    const double total = total_bytes(state, bytes);
+    state.counters["GBps"] = total / t.work / 1e9;
+    state.counters["memcpy_GBps"] = total / t.references[0] / 1e9;
+    state.counters["ratio_to_memcpy"] = t.references[0] / t.work;
+}
+
+void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& work,
+                     std::initializer_list<Reference> references) {
+    const Timings t = time_iterations(state, work, references);
+    const double total = total_bytes(state, bytes);
+    state.counters["MBps"] = total / t.work / 1e6;
     size_t k = 0;
     for (const Reference& r : references) {
         const std::string name = r.name;
-        state.counters[name + "_MBps"] = total / reference_seconds[k] / 1e6;
-        state.counters["ratio_to_" + name] = reference_seconds[k] / work_seconds;
+        state.counters[name + "_MBps"] = total / t.references[k] / 1e6;
+        state.counters["ratio_to_" + name] = t.references[k] / t.work;
         ++k;
     }
 }

@@ -29,6 +29,9 @@ struct Reference {
     std::function<void()> run;
 };
 
+// memcpy of `bytes` bytes with these operands, as a reference.
+Reference memcpy_reference(const MemcpyOperands& memcpy_operands, size_t bytes);
+
 // Runs `work` and then each reference once per iteration (manual timing by
 // the work); `bytes` is what one run handles. Sets bytes processed and the
 // counters "MBps", "<name>_MBps" and "ratio_to_<name>" (the work's rate over

@@ -8,7 +8,7 @@
 
 namespace kavrel::bench {
 
-int open_console_board() {
+int open_virtual_board() {
     Close_FX3();
     kavrel_emu_unplug_all();
     brdctl::reset_context();
@@ -16,7 +16,12 @@ int open_console_board() {
     int32_t count = 0;
     char serials[64] = {}, ids[64] = {};
     if (Get_Device_List(&count, serials, ids) != 0 || Initialize_FX3(count - 1) != 0) return -1;
-    test::console_session(brdctl::context().boards[0]);
+    return board;
+}
+
+int open_console_board() {
+    const int board = open_virtual_board();
+    if (board >= 0) test::console_session(brdctl::context().boards[0]);
     return board;
 }
 

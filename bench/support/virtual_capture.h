@@ -5,8 +5,10 @@
 
 namespace kavrel::bench {
 
-// Plugs a virtual board, opens its FX3 and sets the console's session on
-// board record 0; returns the board id.
+// Plugs one virtual board (nothing else plugged), opens its FX3 and resets
+// the board library's context; returns the board id, or -1.
+int open_virtual_board();
+// The same, with the console's session on board record 0.
 int open_console_board();
 // Starts a capture of `samples` with the software trigger.
 int32_t start_console_capture(uint32_t samples);

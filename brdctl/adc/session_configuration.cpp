@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "brdctl/adc/lane_inversion.h"
 #include "brdctl/adc/register_list_writes.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
@@ -19,14 +20,7 @@ constexpr uint32_t kLaneMapStride = 0x4000;
 constexpr uint32_t kSyncPolarity = 0x464000;
 constexpr uint32_t kLaneInversion = 0x468000;
 constexpr uint32_t kJesdControl = 0x46C000;
-constexpr uint32_t kAllLanesInverted = 0xFF;
 constexpr int kReceiverLanes = 8;
-
-uint32_t lane_inversion_mask(const BoardRecord& r) {
-    if (r.enableindividuallaneinversion == 1) return static_cast<uint32_t>(r.invertserdesdata);
-    if (r.enableindividuallaneinversion == 0 && r.invertserdesdata == 1) return kAllLanesInverted;
-    return 0;
-}
 
 // The IP core's own register per parameter.
 int32_t write_layout_a(const BoardRecord& r) {
@@ -99,7 +93,7 @@ int32_t configure(Context& ctx, const double& sampling_rate) {
     WriteSequence w;
     for (int32_t i = 0; i < r->lane_map_count; ++i)
         w((kLaneMapBase + r->lane_map_lane[i]) * kLaneMapStride, r->lane_map_value[i]);
-    w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))(kLaneInversion, lane_inversion_mask(*r));
+    w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))(kLaneInversion, lane_inversion_mask(r->enableindividuallaneinversion, r->invertserdesdata));
     if (w.status() != 0) return w.status();
     if (const int32_t s = r->ipselection == 1 ? write_layout_a(*r) : write_layout_b(*r); s != 0) return s;
     if (!list) return KAVREL_OK;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brdctl/adc/lane_inversion.h"
 #include "brdctl/adc/register_list_writes.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
@@ -28,16 +29,9 @@ constexpr uint32_t kLaneRouteBase = 17;  // target t routes at (t + 17) x 16384
 constexpr uint32_t kLaneRouteStride = 16384;
 constexpr uint32_t kSyncPolarity = 0x64000;
 constexpr uint32_t kLaneInversion = 0x68000;
-constexpr uint32_t kAllLanesInverted = 0xFF;
 constexpr uint32_t kTransmitterLanes = 8;
 // Shortest multiframe the alignment word can describe: K x F / 4 octet groups.
 constexpr uint32_t kMinMultiframeOctets = 4;
-
-uint32_t lane_inversion_mask(const BoardRecord& r) {
-    if (r.dac_enableindividuallaneinversion == 1) return static_cast<uint32_t>(r.dac_invertserdesdata);
-    if (r.dac_enableindividuallaneinversion == 0 && r.dac_invertserdesdata == 1) return kAllLanesInverted;
-    return 0;
-}
 
 uint32_t multiframe_octets(const BoardRecord& r) { return r.dac_jesdipcore_k * r.dac_jesdipcore_f; }
 
@@ -154,7 +148,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     WriteSequence w;
     for (int32_t p = 0; p < r->dac_lanemapping_count; ++p)
         w((r->dac_lanemapping_target[p] + kLaneRouteBase) * kLaneRouteStride, r->dac_lanemapping_lane[p]);
-    w(kSyncPolarity, static_cast<uint32_t>(r->dac_invertsyncpolarity))(kLaneInversion, lane_inversion_mask(*r))
+    w(kSyncPolarity, static_cast<uint32_t>(r->dac_invertsyncpolarity))(kLaneInversion, lane_inversion_mask(r->dac_enableindividuallaneinversion, r->dac_invertserdesdata))
         (kMultiframeWord, multiframe_word(*r));
     if (w.status() != 0) return w.status();
     if (const int32_t s = r->dac_ipselection == 1 ? write_separate_layout(*r) : write_packed_layout(*r); s != 0) return s;

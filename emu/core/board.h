@@ -43,6 +43,9 @@ public:
 
     std::span<const std::unique_ptr<Model>> models() const { return models_; }
 
+    // The firmware type: the low four bits of the "firmware_type" setting.
+    int64_t firmware_type() const { return settings.get("firmware_type").value_or(0) & 0xF; }
+
     template <class T>
     T* model() const {
         for (const auto& m : models_)

@@ -81,7 +81,7 @@ public:
 
 private:
     bool window_firmware() const {
-        const int64_t type = board_.settings.get("firmware_type").value_or(0) & 0xF;
+        const int64_t type = board_.firmware_type();
         return type == 3 || type == 7;
     }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,27 @@ struct Call {
     const int32_t* multipliers = nullptr;
 };
 
+struct CodeCase {
+    const char* name;
+    Session session;
+    Call call;
+    std::string text;
+    Bytes expected;
+    int32_t lines;
+};
+
 class PatternConversion : public BoardLibraryTest {
 protected:
+    // Each case on a fresh session: its line count and output bytes.
+    void expect_cases(std::span<const CodeCase> cases) {
+        for (const auto& c : cases) {
+            brdctl::reset_context();
+            session(c.session);
+            EXPECT_EQ(convert(text_file(c.text), c.call), c.lines) << c.name;
+            EXPECT_EQ(output(), c.expected) << c.name;
+        }
+    }
+
     void session(const Session& s) {
         ParameterLists lists{{"Number of Bits", std::to_string(s.numberofbits)}};
         if (*s.format) lists.add("Format Pattern", s.format);
@@ -74,17 +94,10 @@ protected:
     TempDir dir;
 };
 
-struct CodeCase {
-    const char* name;
-    Session session;
-    Call call;
-    std::string text;
-    Bytes expected;
-    int32_t lines;
-};
-
 TEST_F(PatternConversion, CodesAndLines) {
     const Call two_columns{{1, -1, 2, -2}, 2};
+    Call semicolons = two_columns;
+    semicolons.delimiters = ",;";
     Call twos;
     twos.offset_binary = false;
     Call half;
@@ -116,7 +129,7 @@ TEST_F(PatternConversion, CodesAndLines) {
          2},
         {"a part row is dropped", {"1,-1,1,-1,2,-2,2,-2"}, {{1, -1, 1, -1, 2, -2, 2, -2}, 2}, "1 2\n3 4\n5 6\n",
          {0x80, 1, 0x80, 3, 0x80, 2, 0x80, 4}, 3},
-        {"runs of delimiters, CR LF", {"1,-1,2,-2"}, two_columns, ",,1,;;2\r\n", {0x80, 0x01, 0x80, 0x02}, 1},
+        {"runs of delimiters, CR LF", {"1,-1,2,-2"}, semicolons, ",,1,;;2\r\n", {0x80, 0x01, 0x80, 0x02}, 1},
         {"signs, white space and trailing text",
          {"1,-1,2,-2,3,-3,4,-4"},
          {{1, -1, 2, -2, 3, -3, 4, -4}, 4},
@@ -126,14 +139,7 @@ TEST_F(PatternConversion, CodesAndLines) {
         {"values saturate at 32 bits", {}, twos, "99999999999\n-99999999999\n", {0xFF, 0xFF, 0x00, 0x00}, 2},
         {"a NUL ends the line's text", {"1,-1,2,-2"}, two_columns, std::string("3 \0 4\n", 6), {0x80, 3, 0x80, 0}, 1},
     };
-    for (const auto& c : cases) {
-        brdctl::reset_context();
-        session(c.session);
-        Call call = c.call;
-        if (std::string(c.name) == "runs of delimiters, CR LF") call.delimiters = ",;";
-        EXPECT_EQ(convert(text_file(c.text), call), c.lines) << c.name;
-        EXPECT_EQ(output(), c.expected) << c.name;
-    }
+    expect_cases(cases);
 }
 
 TEST_F(PatternConversion, ScalingFactorFromTheLists) {
@@ -219,12 +225,7 @@ TEST_F(PatternConversion, BitPacking) {
          {0x78, 0x12}, 2},
         {"bits above 15 of a 32-bit code", {"1", 4, "C1S1[7:0],C0S0[4:0]"}, one_column, "-1\n", {0xFF}, 1},
     };
-    for (const auto& c : cases) {
-        brdctl::reset_context();
-        session(c.session);
-        EXPECT_EQ(convert(text_file(c.text), c.call), c.lines) << c.name;
-        EXPECT_EQ(output(), c.expected) << c.name;
-    }
+    expect_cases(cases);
 }
 
 TEST_F(PatternConversion, FailuresWriteNothing) {
