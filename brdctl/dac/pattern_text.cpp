@@ -1,11 +1,10 @@
 #include "brdctl/dac/pattern_text.h"
 
-#include "brdctl/dac/byte_masks.h"
-
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
+
+#include "brdctl/dac/byte_masks.h"
 
 namespace kavrel::brdctl {
 
