@@ -3,10 +3,10 @@
 // DDR read controller, stop, and the pattern window through which firmware
 // types 3 and 7 take pattern data. Pattern data lands at the DDR write
 // position whichever path carries it (bulk OUT appends there too).
-#include <memory>
 #include <vector>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_d_model.h"
 
 namespace kavrel::emu {
 
@@ -120,13 +120,8 @@ private:
     int64_t hardware_trigger_ = 0;
 };
 
-std::unique_ptr<Model> make_playback_engine(Board& board) {
-    if (board.revision != kRevisionD) return nullptr;
-    return std::make_unique<PlaybackEngine>(board);
-}
-
 }  // namespace
 
-KAVREL_EMU_MODEL(30, make_playback_engine);
+KAVREL_EMU_MODEL(25, make_revision_d_model<PlaybackEngine>);
 
 }  // namespace kavrel::emu

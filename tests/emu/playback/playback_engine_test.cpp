@@ -19,7 +19,6 @@ protected:
         VirtualBoardTest::SetUp();
         board = plug_and_open();
     }
-    void write(uint32_t address, uint32_t value) { ASSERT_EQ(host_write_register(address, value), 0); }
     int64_t state() { return setting(board, "playback_state"); }
     std::vector<uint16_t> ddr(size_t words, uint64_t from = 0) {
         std::vector<uint16_t> out(words);
@@ -48,8 +47,8 @@ TEST_F(PlaybackEngine, BulkAndWindowLeaveTheSameWordsAtTheWritePosition) {
     const std::vector<uint8_t> data = bytes_from(0x10, 16384);
     for (const int64_t type : {3, 7, 0x13}) {
         kavrel_emu_set(board, "firmware_type", type);
-        write(kPlaybackControl, 0);
-        write(kPlaybackControl, 4);  // rewinds
+        bus_write(kPlaybackControl, 0);
+        bus_write(kPlaybackControl, 4);  // rewinds
         ASSERT_EQ(Write_To_FPGA(8, data.data()), 0);
         const std::vector<uint8_t> rest(data.begin() + 8, data.end());
         // Any window address: the window is a stream.
@@ -66,18 +65,18 @@ TEST_F(PlaybackEngine, WindowBelongsToFirmwareTypesThreeAndSevenOnly) {
     const uint8_t bytes[4] = {1, 2, 3, 4};
     ASSERT_EQ(Write_U32_register(kWindow, bytes, 4), 0);
     EXPECT_EQ(setting(board, "ddr_write_position"), 0);
-    EXPECT_EQ(host_read_register(kWindow), 0x01020304u);  // an ordinary register then
+    EXPECT_EQ(bus_read(kWindow), 0x01020304u);  // an ordinary register then
 }
 
 TEST_F(PlaybackEngine, RewindOnlyOnTheRisingEdgeOfBitTwo) {
     const std::vector<uint8_t> data = bytes_from(1, 64);
-    write(kPlaybackControl, 4);
+    bus_write(kPlaybackControl, 4);
     ASSERT_EQ(Write_To_FPGA(64, data.data()), 0);
-    write(kPlaybackControl, 4);  // held: no edge
-    write(kPlaybackControl, 5);
+    bus_write(kPlaybackControl, 4);  // held: no edge
+    bus_write(kPlaybackControl, 5);
     EXPECT_EQ(setting(board, "ddr_write_position"), 64);
-    write(kPlaybackControl, 0);
-    write(kPlaybackControl, 4);
+    bus_write(kPlaybackControl, 0);
+    bus_write(kPlaybackControl, 4);
     EXPECT_EQ(setting(board, "ddr_write_position"), 0);
     EXPECT_EQ(ddr(1)[0], 0x0201);  // the stored pattern stays until overwritten
 }
@@ -88,15 +87,15 @@ TEST_F(PlaybackEngine, StartBitPlaysOnceOrInALoopAndStops) {
         int64_t state;
     } cases[] = {{0x301, kOnce}, {0x303, kLooping}, {0x30B, kLooping}};
     for (const auto& c : cases) {
-        write(kPlaybackControl, c.control & ~1u);
+        bus_write(kPlaybackControl, c.control & ~1u);
         EXPECT_EQ(state(), kStopped);
-        write(kPlaybackControl, c.control);
+        bus_write(kPlaybackControl, c.control);
         EXPECT_EQ(state(), c.state) << std::hex << c.control;
         EXPECT_EQ(setting(board, "playback_length"), 0x30);
-        write(kPlaybackControl, c.control);  // held: no new start
+        bus_write(kPlaybackControl, c.control);  // held: no new start
     }
     EXPECT_EQ(setting(board, "playback_starts"), 3);
-    write(0x908000, 0x40);
+    bus_write(0x908000, 0x40);
     EXPECT_EQ(state(), kStopped);
 }
 
@@ -113,31 +112,31 @@ TEST_F(PlaybackEngine, WaitsForItsTriggerWhenTriggeringIsEnabled) {
         {"hardware trigger", {0x8A}, true, kLooping},
     };
     for (const auto& c : cases) {
-        write(kPlaybackControl, 0x102);
-        write(kTriggerControl, 0x80);
-        write(kPlaybackControl, 0x103);
+        bus_write(kPlaybackControl, 0x102);
+        bus_write(kTriggerControl, 0x80);
+        bus_write(kPlaybackControl, 0x103);
         EXPECT_EQ(state(), kWaiting) << c.name;
-        for (const uint32_t v : c.trigger_writes) write(kTriggerControl, v);
+        for (const uint32_t v : c.trigger_writes) bus_write(kTriggerControl, v);
         if (c.hardware) kavrel_emu_set(board, "playback_hardware_trigger", 1);
         EXPECT_EQ(state(), c.state) << c.name;
         kavrel_emu_set(board, "playback_hardware_trigger", 0);
     }
     // Without the enable bit at the start there is nothing to wait for.
-    write(kPlaybackControl, 0x100);
-    write(kTriggerControl, 0);
-    write(kPlaybackControl, 0x101);
+    bus_write(kPlaybackControl, 0x100);
+    bus_write(kTriggerControl, 0);
+    bus_write(kPlaybackControl, 0x101);
     EXPECT_EQ(state(), kOnce);
 }
 
 TEST_F(PlaybackEngine, ReadControllerTakesTheLengthOnItsProgramPulse) {
-    write(0x22010004, 0x3000);
+    bus_write(0x22010004, 0x3000);
     EXPECT_EQ(setting(board, "read_controller_words"), 0);
-    write(0x22010000, 4);
-    write(0x22010000, 6);
-    write(0x22010000, 4);
+    bus_write(0x22010000, 4);
+    bus_write(0x22010000, 6);
+    bus_write(0x22010000, 4);
     EXPECT_EQ(setting(board, "read_controller_words"), 0x6000);
     EXPECT_EQ(setting(board, "readout_starts"), 0);  // not a capture readout
-    write(0x70000, 0);
+    bus_write(0x70000, 0);
     EXPECT_EQ(setting(board, "read_controller_words"), 0);
 }
 
