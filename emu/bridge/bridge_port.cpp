@@ -37,6 +37,9 @@ bool BridgePort::set_bit_mode(uint8_t mask, uint8_t mode) {
     mode_ = std::move(next);
     mode_value_ = mode;
     direction_ = mode == kModeReset ? 0 : mask;
+    // Back in the default mode the outputs are released, so the next mode
+    // starts from all pins high whatever an earlier mode left.
+    if (mode == kModeReset) latch_ = 0xFF;
     if (device_) device_->pins_driven(driven());
     return true;
 }
@@ -73,6 +76,12 @@ kavrel_emu_ftdi_port BridgePort::state() const {
 
 void BridgePort::drive(uint8_t latch) {
     latch_ = latch;
+    if (device_) device_->pins_driven(driven());
+}
+
+void BridgePort::set_outputs(uint8_t latch, uint8_t direction) {
+    latch_ = latch;
+    direction_ = direction;
     if (device_) device_->pins_driven(driven());
 }
 

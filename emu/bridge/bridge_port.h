@@ -57,6 +57,8 @@ public:
 private:
     void enter_reset_state();
     void drive(uint8_t latch) override;
+    void set_outputs(uint8_t latch, uint8_t direction) override;
+    uint8_t latch() const override { return latch_; }
     uint8_t levels() const override;
     void queue(uint8_t byte) override;
     uint8_t driven() const;

@@ -1,5 +1,7 @@
 #include "emu/bridge/port_mode.h"
 
+#include "emu/bridge/mpsse_mode.h"
+
 namespace kavrel::emu {
 
 namespace {
@@ -37,6 +39,7 @@ std::unique_ptr<PortMode> make_port_mode(uint8_t mode) {
     switch (mode) {
         case kModeReset: return std::make_unique<SerialMode>();
         case kModeAsyncBitbang: return std::make_unique<AsyncBitbangMode>();
+        case kModeMpsse: return std::make_unique<MpsseMode>();
         case kModeSyncBitbang: return std::make_unique<SyncBitbangMode>();
         default: return nullptr;
     }

@@ -16,6 +16,9 @@ public:
     virtual ~PortPins() = default;
     // Sets the output latch; pins configured as outputs follow it.
     virtual void drive(uint8_t latch) = 0;
+    // The latch and the pin directions (1 = output) at once.
+    virtual void set_outputs(uint8_t latch, uint8_t direction) = 0;
+    virtual uint8_t latch() const = 0;
     // Levels of all eight pins now.
     virtual uint8_t levels() const = 0;
     // One byte into the host's receive queue (it may be lost to a fault).

@@ -11,10 +11,14 @@ void SpiSlave::pins_driven(uint8_t levels) {
         return;
     }
     if (!selected_) {
+        // A clock edge at the moment of selection is not seen: the slave's
+        // logic starts with the select line.
         selected_ = true;
         falls_ = rises_ = 0;
         out_bit_ = true;
+        clock_ = clock;
         frame_start();
+        return;
     }
     if (clock_ && !clock) {
         const unsigned bit = falls_ % 8;

@@ -1,6 +1,8 @@
 // A pin-level SPI slave with the board's timing: the clock idles high, the
 // slave samples its data-in on the rising edge and changes its data-out
-// after the falling edge, most significant bit first. Subclasses deal in
+// after the falling edge, most significant bit first. A clock edge that
+// comes with the select line going low does not count (the serial engine
+// selects with the clock already low). Subclasses deal in
 // whole bytes. Several slaves may share one port, so this is not a
 // PinDevice itself: the device that owns the slaves forwards the pins.
 #pragma once

@@ -215,11 +215,28 @@
  *      nothing comes back
  *   1  asynchronous bit-bang: each written byte sets the output pins; the
  *      host reads the pins with FT_GetBitMode
+ *   2  serial engine (MPSSE) on the low pin byte: bit 0 clock, bit 1 data
+ *      out, bit 2 data in. Commands may be split across writes.
+ *      0x80 value, direction: set the pins; 0x81: answer the pin levels;
+ *      0x84 / 0x85 loop-back on / off (data in reads data out); 0x86 with
+ *      two divisor bytes, 0x87, 0x8A, 0x8B, 0x8C, 0x8D: accepted, no
+ *      effect (the clock rate does not matter here); 0x8E n: n + 1 clock
+ *      cycles; 0x8F lo hi: 8 (lo + 256 hi + 1) cycles, no data. Data
+ *      shifting, opcodes below 0x80: bit 4 data out, bit 5 data in, bit 1
+ *      bits (length byte n: n + 1 bits) instead of bytes (lo hi: lo + 256 hi
+ *      + 1 bytes), bit 3 least significant first, bit 2 data in sampled at
+ *      the falling edge (else the rising one); with bit 6 (TMS) it is an
+ *      unknown command here. A clock cycle runs from the clock's level
+ *      and back; data out is set up before it, data in is sampled at its
+ *      edge before the device reacts. Bytes read are answered whole: bits
+ *      enter at bit 0 moving up (most significant first) or at bit 7 moving
+ *      down. Any other command is answered 0xFA and the command byte.
  *   4  synchronous bit-bang: each written byte sets the output pins, and the
  *      levels of all eight pins sampled just before it takes effect go into
  *      the receive queue (one byte back per byte written)
  * Other modes are refused. Pins the bridge does not drive read high unless
- * the device behind the port pulls them low. A read never waits: what the
+ * the device behind the port pulls them low. Going back to mode 0 releases
+ * the outputs: the next mode starts with all of them high. A read never waits: what the
  * queue cannot supply is reported at once, as if the read time-out had run
  * out. kavrel_emu_ftdi_written copies up to `capacity` bytes of the port's
  * write log and returns the log's whole length (out may be null).
@@ -242,7 +259,10 @@
  *
  * SPI bridge (port A, both revisions): the FPGA's SPI-slave-to-bus bridge,
  * wired like the side channel (bit 0 clock, bit 1 data to the board, bit 2
- * data from the board) with the same timing, most significant bit first.
+ * data from the board) with the same timing, most significant bit first,
+ * clocked in synchronous bit-bang or by the serial engine (mode 2). A clock
+ * edge that comes with its select line going low does not count, so a frame
+ * may begin with the clock low (as the serial engine begins it).
  * It answers on select line 0 (bit 3) only; with select line 1 (bit 4) low
  * nothing drives the data line and it reads high. Its byte stream runs on
  * across select pulses (an answer not yet clocked out goes on in the next
@@ -274,6 +294,19 @@
  *            file transfer (windows and side effects as over the FX3);
  *            parts of a register are read, or read, changed and written
  *            back, register by register.
+ * The earlier board's bus also holds
+ *   0x801100 .. 0x8020FF  the clock table: a write at 0x801100 replaces it
+ *            with the bytes sent, a write further in lands at its offset;
+ *            reads answer it, zeros past its end (kavrel_emu_clock_table).
+ *   0x810000 .. 0x817FFF  the BER result block: record p x 64 + s (phase
+ *            0..31, step 0..63) of 16 bytes, the error count then the
+ *            compared-bit count of that point of the synthetic eye of
+ *            logical channel "ber_eye_channel", each 64-bit little-endian.
+ *            It holds the upper half of the eye, or the lower half while
+ *            "ber_lower_half" is 1; a read that reaches the block's last
+ *            byte switches to the other half. Writes change nothing.
+ *   "ber_eye_channel"         channel whose eye the block holds (default 0)
+ *   "ber_lower_half"          1: the block holds the lower half (default 0)
  *
  * JTAG chain (port D, earlier board), in asynchronous bit-bang: bit 0 TCK,
  * bit 1 TDI, bit 2 TDO (driven by the board), bit 3 TMS. One IEEE 1149.1 TAP
@@ -432,6 +465,10 @@ KAVREL_EXPORT size_t kavrel_emu_mif_memory(int32_t board, uint8_t *out, size_t c
 
 /* The image the FPGA received over JTAG (see above). */
 KAVREL_EXPORT size_t kavrel_emu_jtag_image(int32_t board, uint8_t *out, size_t capacity);
+
+/* The earlier board's clock table at bus address 0x801100, copied as the MIF
+ * memory is; 0 for an unknown board or a revision-D board. */
+KAVREL_EXPORT size_t kavrel_emu_clock_table(int32_t board, uint8_t *out, size_t capacity);
 
 KAVREL_EXTERN_C_END
 

@@ -8,3 +8,6 @@ kavrel_test(emu_fabric_pll_test SOURCES emu/pll/fabric_pll_test.cpp LIBS hostlin
 kavrel_test(emu_spi_bridge_test SOURCES emu/spibridge/spi_bridge_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_jtag_chain_test SOURCES emu/jtag/jtag_chain_test.cpp LIBS kavrel_emu)
 kavrel_test(emu_playback_test SOURCES emu/playback/playback_engine_test.cpp LIBS hostlink kavrel_emu)
+kavrel_test(emu_mpsse_test SOURCES emu/bridge/mpsse_test.cpp LIBS kavrel_emu)
+kavrel_test(emu_mpsse_exchange_test SOURCES emu/spibridge/mpsse_exchange_test.cpp LIBS kavrel_emu)
+kavrel_test(emu_earlier_board_bus_test SOURCES emu/early/earlier_board_bus_test.cpp LIBS kavrel_emu)

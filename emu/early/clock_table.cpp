@@ -1,0 +1,38 @@
+#include "emu/early/clock_table.h"
+
+#include <algorithm>
+
+#include "emu/core/board.h"
+#include "emu/spibridge/spi_bridge.h"
+
+namespace kavrel::emu {
+
+namespace {
+
+std::unique_ptr<Model> make_clock_table(Board& board) {
+    if (board.revision != kRevisionEarly) return nullptr;
+    return std::make_unique<ClockTable>(board);
+}
+
+}  // namespace
+
+// After the SPI bridge whose bus it sits on.
+KAVREL_EMU_MODEL(46, make_clock_table);
+
+ClockTable::ClockTable(Board& board) {
+    if (SpiBridge* bridge = board.model<SpiBridge>()) bridge->bus().map(kBase, kSize, *this);
+}
+
+void ClockTable::read(uint32_t offset, std::span<uint8_t> out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    if (offset < table_.size())
+        std::copy_n(table_.begin() + offset, std::min(out.size(), table_.size() - offset), out.begin());
+}
+
+void ClockTable::write(uint32_t offset, std::span<const uint8_t> data) {
+    if (offset == 0) table_.clear();
+    if (table_.size() < offset + data.size()) table_.resize(offset + data.size());
+    std::copy(data.begin(), data.end(), table_.begin() + offset);
+}
+
+}  // namespace kavrel::emu

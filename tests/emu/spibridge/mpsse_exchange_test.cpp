@@ -1,0 +1,82 @@
+// The SPI bridge of an earlier board clocked by the serial engine, written
+// out by hand as the earlier board's library sends it: select with the clock
+// low, the request, one clock pulse, the answer clocked in, seven pulses.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "emu/bridge/ftdi_transport.h"
+#include "kavrel/emu.h"
+#include "support/avalon_bus.h"
+
+namespace {
+
+namespace vt = kavrel::emu::transport;
+using Bytes = std::vector<uint8_t>;
+
+constexpr int kPortA = 0;
+constexpr uint8_t kIdle = 0x4A;
+const Bytes kPinPulse{0x80, 0xF7, 0xFB, 0x80, 0xF6, 0xFB};
+const Bytes kClockPulse{0x8E, 0x00};
+// The read of 4 bytes at 0x10, in both encodings.
+const Bytes kRead4At0x10{0x7A, 0x7C, 0x00, 0x14, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x7B, 0x10};
+const Bytes kAnswer{kIdle, kIdle, 0x7A, 0x11, 0x22, 0x33, 0x7B, 0x44, kIdle, kIdle};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class MpsseBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kavrel_emu_unplug_all();
+        board = kavrel_emu_plug("EARLY001", 0);
+        ASSERT_TRUE(vt::ftdi_open(board, kPortA));
+        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortA, 0xFB, 2));
+        send({0x80, 0xFF, 0xFB});
+        kavrel::test::set_avalon_bus(board, 0x10, {0x11, 0x22, 0x33, 0x44});
+    }
+    void TearDown() override { kavrel_emu_unplug_all(); }
+
+    void send(const Bytes& bytes) {
+        size_t n = 0;
+        ASSERT_TRUE(vt::ftdi_write(board, kPortA, bytes, n));
+    }
+    // One exchange; `pulse` goes between the request and the answer.
+    Bytes exchange(const Bytes& request, const Bytes& pulse, size_t answer_bytes = kAnswer.size()) {
+        const auto last = static_cast<uint16_t>(request.size() - 1);
+        const auto last_in = static_cast<uint16_t>(answer_bytes - 1);
+        send(Bytes{0x80, 0xF6, 0xFB, 0x11, static_cast<uint8_t>(last), static_cast<uint8_t>(last >> 8)} + request +
+             pulse + Bytes{0x24, static_cast<uint8_t>(last_in), static_cast<uint8_t>(last_in >> 8), 0x87});
+        Bytes answer(answer_bytes);
+        size_t got = 0;
+        EXPECT_TRUE(vt::ftdi_read(board, kPortA, answer, got));
+        EXPECT_EQ(got, answer_bytes);
+        for (int i = 0; i < 7; ++i) send(kPinPulse);
+        return answer;
+    }
+
+    int board = -1;
+};
+
+TEST_F(MpsseBridge, OnePulseAfterTheRequestAlignsTheAnswer) {
+    EXPECT_EQ(exchange(kRead4At0x10, kPinPulse), kAnswer);
+}
+
+TEST_F(MpsseBridge, AClockCommandIsThePulseToo) {
+    EXPECT_EQ(exchange(kRead4At0x10, kClockPulse), kAnswer);
+}
+
+TEST_F(MpsseBridge, WithoutThePulseTheAnswerIsOneBitOff) {
+    EXPECT_NE(exchange(kRead4At0x10, {}), kAnswer);
+}
+
+// The seven pulses after the answer complete the bridge's last byte, so the
+// next exchange in the same frame starts on a byte boundary.
+TEST_F(MpsseBridge, ExchangesFollowEachOtherInOneFrame) {
+    EXPECT_EQ(exchange(kRead4At0x10, kPinPulse), kAnswer);
+    EXPECT_EQ(exchange(kRead4At0x10, kPinPulse), kAnswer);
+}
+
+}  // namespace
