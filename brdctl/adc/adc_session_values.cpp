@@ -89,6 +89,77 @@ int32_t read_bitpacking_channel_pattern(BoardRecord& r, std::string_view value, 
     return KAVREL_OK;
 }
 
+namespace {
+
+using R = BoardRecord;
+
+// The revision-D board knows 59 keys, the earlier board 47 of them.
+constexpr KeyRule kAdcKeys[] = {
+    decimal_key("adcmode", &R::adcmode),
+    decimal_key("leddebug", &R::leddebug),
+    only_in(kRevisionDBuild, decimal_key("vodvalue", &R::vodvalue, &R::vodvalue_given)),
+    decimal_key("check_fclk", &R::check_fclk),
+    decimal_key("bitpacking", &R::bitpacking),
+    structured_key("lanemapping", read_adc_lane_mapping, kAdcShortValueLength),
+    decimal_key("ipselection", &R::ipselection),
+    decimal_key("lsb/msbfirst", &R::lsb_msbfirst),
+    decimal_key("numberofbits", &R::numberofbits),
+    automatic_key("jesdipcore_f", &R::jesdipcore_f),
+    automatic_key("jesdipcore_k", &R::jesdipcore_k),
+    automatic_key("jesdipcore_l", &R::jesdipcore_l),
+    automatic_key("jesdipcore_m", &R::jesdipcore_m),
+    automatic_key("jesdipcore_n", &R::jesdipcore_n),
+    automatic_key("jesdipcore_s", &R::jesdipcore_s),
+    only_in(kRevisionDBuild, automatic_key("skipreconfig", &R::skipreconfig)),
+    automatic_key("jesdipcore_cs", &R::jesdipcore_cs),
+    automatic_key("jesdipcore_hd", &R::jesdipcore_hd),
+    automatic_key("jesdipcore_scr", &R::jesdipcore_scr),
+    only_in(kRevisionDBuild, automatic_key("selftriggering", &R::selftriggering)),
+    structured_key("channelpattern", read_channel_pattern, kAdcShortValueLength),
+    decimal_key("transceivermode", &R::transceivermode),
+    decimal_key("mintailbitssize", &R::mintailbitssize),
+    structured_key("register_config", read_adc_register_config, kRegisterConfigLength, &R::register_config_given),
+    decimal_key("numberofchannels", &R::numberofchannels),
+    automatic_key("fabricpllcounter", &R::fabricpllcounter),
+    decimal_key("invertserdesdata", &R::invertserdesdata),
+    decimal_key("group128bitsflag", &R::group128bitsflag),
+    automatic_key("jesdipcore_jesdv", &R::jesdipcore_jesdv),
+    decimal_key("useoldmcfirmware", &R::useoldmcfirmware),
+    automatic_key("jesdipcore_ntotal", &R::jesdipcore_ntotal),
+    automatic_key("jesdipcore_enable", &R::jesdipcore_enable),
+    only_in(kRevisionDBuild, automatic_key("timeaverageenable", &R::timeaverageenable)),
+    decimal_key("centre/edgealigned", &R::centre_edgealigned),
+    decimal_key("adcoutputinterface", &R::adcoutputinterface),
+    decimal_key("invertsyncpolarity", &R::invertsyncpolarity),
+    automatic_key("sysrefbasedtrigger", &R::sysrefbasedtrigger),
+    automatic_key("jesdipcore_tailbits", &R::jesdipcore_tailbits),
+    automatic_key("jesdipcore_lanesync", &R::jesdipcore_lanesync),
+    automatic_key("jesdipcore_subclass", &R::jesdipcore_subclass),
+    decimal_key("iscapturetriggersma", &R::iscapturetriggersma),
+    ignored_key("channelmappingindexes"),
+    decimal_key("even/oddbitsatposedge", &R::even_oddbitsatposedge),
+    decimal_key("numberofbitspersample", &R::numberofbitspersample),
+    decimal_key("frameclockmappingindex", &R::frameclockmappingindex),
+    decimal_key("capturetriggerpolarity", &R::capturetriggerpolarity),
+    decimal_key("numberofwiresperchannel", &R::numberofwiresperchannel),
+    only_in(kRevisionDBuild, decimal_key("timeaveragetriggerdelay", &R::timeaveragetriggerdelay)),
+    only_in(kRevisionDBuild, decimal_key("timeaveragecapturedelay", &R::timeaveragecapturedelay)),
+    only_in(kRevisionDBuild, decimal_key("triggeroutputpulsewidth", &R::triggeroutputpulsewidth)),
+    structured_key("bitpackingchannelpattern", read_bitpacking_channel_pattern, kBitpackTextLength),
+    only_in(kRevisionDBuild, decimal_key("triggeroutputdefaultstate", &R::triggeroutputdefaultstate)),
+    only_in(kRevisionDBuild, decimal_key("timeaveragenumberofcaptures", &R::timeaveragenumberofcaptures)),
+    decimal_key("numberofbitclksinafclkperiod", &R::numberofbitclksinafclkperiod),
+    only_in(kRevisionDBuild, decimal_key("timeaveragetriggerpulsewidth", &R::timeaveragetriggerpulsewidth)),
+    decimal_key("sysrefbasedmasterslavetrigger", &R::sysrefbasedmasterslavetrigger),
+    only_in(kRevisionDBuild, decimal_key("triggerinputpolarityselection", &R::triggerinputpolarityselection)),
+    only_in(kRevisionDBuild, decimal_key("enableindividuallaneinversion", &R::enableindividuallaneinversion)),
+    decimal_key("transceiverdatalengthmultiplier", &R::transceiverdatalengthmultiplier),
+};
+
+}  // namespace
+
+std::span<const KeyRule> adc_keys() { return kAdcKeys; }
+
 std::span<const AbsentDefault> adc_absent_defaults() { return kAdcAbsentDefaults; }
 
 int32_t derive_adc_session(BoardRecord& r) {

@@ -17,6 +17,9 @@ int32_t read_channel_pattern(BoardRecord& record, std::string_view value, const 
 int32_t read_adc_register_config(BoardRecord& record, std::string_view value, const KeyRule& rule);
 int32_t read_bitpacking_channel_pattern(BoardRecord& record, std::string_view value, const KeyRule& rule);
 
+// Every key of this side, each row with the builds that know it.
+std::span<const KeyRule> adc_keys();
+
 std::span<const AbsentDefault> adc_absent_defaults();
 
 // Per-channel slot counts, bit-packing sums and active channels.

@@ -53,9 +53,10 @@ void store_bitpack_entries(std::span<const BitpackEntry> entries, const BitpackT
 
 namespace {
 
-const KeyRule* find_rule(std::span<const KeyRule> keys, std::string_view key) {
-    const auto it = std::find_if(keys.begin(), keys.end(), [&](const KeyRule& r) { return r.key == key; });
-    return it == keys.end() ? nullptr : &*it;
+const KeyRule* find_rule(const SessionSide& side, std::string_view key) {
+    const auto it = std::find_if(side.keys.begin(), side.keys.end(),
+                                 [&](const KeyRule& r) { return (r.builds & side.build) != 0 && r.key == key; });
+    return it == side.keys.end() ? nullptr : &*it;
 }
 
 bool fits(const KeyRule& rule, std::string_view value) {
@@ -65,7 +66,7 @@ bool fits(const KeyRule& rule, std::string_view value) {
 int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs, const SessionSide& side) {
     std::vector<std::string_view> seen;
     for (const ParameterPair& pair : pairs) {
-        const KeyRule* rule = find_rule(side.keys, pair.key);
+        const KeyRule* rule = find_rule(side, pair.key);
         if (!rule) continue;  // the host's other captions
         if (!fits(*rule, pair.value)) return KAVREL_BEYOND_LIMITS;
         if (const int32_t s = rule->read(record, pair.value, *rule); s != KAVREL_OK) return s;

@@ -32,12 +32,17 @@ struct KeyRule;
 // Reads one value into the record; 0, or KAVREL_BEYOND_LIMITS.
 using ValueReader = int32_t (*)(BoardRecord&, std::string_view value, const KeyRule&);
 
+// The board builds that know a key: one table per side serves both, and
+// the earlier board knows fewer keys.
+enum KeyBuilds : uint8_t { kRevisionDBuild = 1, kEarlierBuild = 2, kBothBuilds = 3 };
+
 struct KeyRule {
     std::string_view key;
     ValueReader read;
     NumberField field{};
     int32_t BoardRecord::*given = nullptr;  // set to 1 when the key occurs
     std::size_t max_length = 0;             // longest value the side holds; 0: the list's own limit
+    uint8_t builds = kBothBuilds;
 };
 
 // The readers of plain numbers, and of keys that are accepted but not used.
@@ -55,6 +60,11 @@ constexpr KeyRule structured_key(std::string_view key, ValueReader read, std::si
     return {key, read, {}, given, max_length};
 }
 constexpr KeyRule ignored_key(std::string_view key) { return {key, read_nothing}; }
+// A row only the given builds know.
+constexpr KeyRule only_in(KeyBuilds builds, KeyRule rule) {
+    rule.builds = builds;
+    return rule;
+}
 
 // Longest texts the record's text fields hold, terminator aside.
 inline constexpr std::size_t kRegisterConfigLength = kRegisterConfigSize - 1;
@@ -92,6 +102,7 @@ struct AbsentDefault {
 struct SessionSide {
     ListLimits limits;
     std::span<const KeyRule> keys;
+    KeyBuilds build;  // the rows of other builds are unknown keys here
     std::span<const AbsentDefault> absent_defaults;
     void (*start)(BoardRecord&);      // session-start values, also in force after a list mismatch
     int32_t (*derive)(BoardRecord&);  // after the list: derived fields; 0 or KAVREL_BEYOND_LIMITS

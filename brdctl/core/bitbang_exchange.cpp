@@ -1,6 +1,7 @@
 #include "brdctl/core/bitbang_exchange.h"
 
 #include "brdctl/core/bitbang_frame.h"
+#include "brdctl/core/ftdi_write.h"
 #include "brdctl/core/timed_read.h"
 #include "kavrel/brdctl.h"
 
@@ -12,12 +13,7 @@ int32_t bitbang_exchange(Context& ctx, FT_HANDLE handle, std::span<const uint8_t
     const std::span<uint8_t> frame{ctx.bitbang, frame_length(tx.size())};
     encode_frame(tx, ctx.side_channel_select, frame);
 
-    DWORD written = 0;
-    const FT_STATUS s = FT_Write(handle, frame.data(), static_cast<DWORD>(frame.size()), &written);
-    // The count is checked before the status.
-    if (written != frame.size()) return KAVREL_SHORT_WRITE;
-    if (s != FT_OK) return static_cast<int32_t>(s);
-
+    if (const int32_t s = write_all(handle, frame); s != KAVREL_OK) return s;
     if (const int32_t r = read_exactly(handle, frame, timeout_ms); r != KAVREL_OK) return r;
     decode_frame(frame, rx);
     return KAVREL_OK;

@@ -3,6 +3,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/fx3_serial_match.h"
+#include "brdctl/core/selection.h"
 #include "kavrel/hostlink.h"
 
 namespace kavrel::brdctl {
@@ -14,7 +15,6 @@ namespace {
 constexpr size_t kFx3SerialListSize = HOSTLINK_MAX_DEVICES * 9 + 1;
 constexpr size_t kFx3IdListSize = HOSTLINK_MAX_DEVICES * 13 + 1;
 constexpr int32_t kNoDeviceMatched = -1;
-constexpr int32_t kNoSession = -1;
 
 int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
     char serials[kFx3SerialListSize] = {};
@@ -34,29 +34,17 @@ int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
     return opened == HOSTLINK_OK ? KAVREL_OK : KAVREL_NOT_FOUND;
 }
 
-void deselect(Context& ctx, BoardRecord& board) {
-    board.session_mode = kNoSession;
-    board.dac_stream_active = kNoSession;
-    ctx.current_board = kNoBoard;
-}
-
 int32_t select_board(Context& ctx, int32_t index, int32_t count) {
     ctx.side_channel_select = 0;
-    if (BoardRecord* current = ctx.current(); current && Close_FX3() == HOSTLINK_OK) deselect(ctx, *current);
-    // An index the table does not hold is no board either, whatever the count.
-    if (index < 0 || index >= count || index >= kBoardTableSize) return KAVREL_NO_BOARD;
-    ctx.current_board = index;
-    BoardRecord& board = ctx.boards[index];
-    board.dac_stream_active = 0;
-    board.session_mode = kNoSession;
-    return KAVREL_OK;
+    if (BoardRecord* current = ctx.current(); current && Close_FX3() == HOSTLINK_OK) deselect_board(ctx, *current);
+    return make_current(ctx, index, count);
 }
 
 int32_t close_board(Context& ctx) {
     BoardRecord* current = ctx.current();
     if (!current) return KAVREL_NO_BOARD;
     Close_FX3();
-    deselect(ctx, *current);
+    deselect_board(ctx, *current);
     return KAVREL_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "brdctl/core/context.h"
+#include "brdctl/core/export_alias.h"
 #include "common/c_guard.h"
 #include "kavrel/brdctl.h"
 
@@ -26,6 +27,3 @@ int32_t with_current_board(F&& body) noexcept {
 }
 
 }  // namespace kavrel::brdctl
-
-// Defines `name` as a second symbol of the exported function `target`.
-#define KAVREL_EXPORT_ALIAS(target) __attribute__((alias(#target)))

@@ -3,6 +3,7 @@
 #include "brdctl/core/bitbang_exchange.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/core/ftdi_write.h"
 #include "kavrel/ftdi_d2xx.h"
 
 namespace kavrel::brdctl {
@@ -13,10 +14,7 @@ constexpr int kSideChannelPort = 2;
 constexpr DWORD kPurgeBoth = FT_PURGE_RX | FT_PURGE_TX;
 
 int32_t set_port_c(const BoardRecord& board, uint8_t value) {
-    DWORD written = 0;
-    const FT_STATUS s = FT_Write(board.ftdi_handle[kSideChannelPort], &value, 1, &written);
-    if (written != 1) return KAVREL_SHORT_WRITE;
-    return static_cast<int32_t>(s);
+    return write_all(board.ftdi_handle[kSideChannelPort], {&value, 1});
 }
 
 int32_t clear_buffers(const BoardRecord& board) {

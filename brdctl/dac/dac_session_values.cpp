@@ -54,6 +54,67 @@ int32_t read_bitpacking_format_pattern(BoardRecord& r, std::string_view value, c
     return KAVREL_OK;
 }
 
+namespace {
+
+using R = BoardRecord;
+
+constexpr std::size_t kRevisionDLaneMappingLength = 103;
+constexpr std::size_t kEarlierLaneMappingLength = 99;
+
+// The revision-D board knows 43 keys, the earlier board 31 of them (with a
+// shorter lane mapping).
+constexpr KeyRule kDacKeys[] = {
+    decimal_key("leddebug", &R::leddebug),
+    only_in(kRevisionDBuild, decimal_key("vodvalue", &R::dac_vodvalue, &R::dac_vodvalue_given)),
+    only_in(kRevisionDBuild, decimal_key("bitpacking", &R::dac_bitpacking)),
+    only_in(kRevisionDBuild, structured_key("lanemapping", read_dac_lane_mapping, kRevisionDLaneMappingLength)),
+    only_in(kEarlierBuild, structured_key("lanemapping", read_dac_lane_mapping, kEarlierLaneMappingLength)),
+    decimal_key("ipselection", &R::dac_ipselection),
+    automatic_key("jesdipcore_f", &R::dac_jesdipcore_f),
+    automatic_key("jesdipcore_k", &R::dac_jesdipcore_k),
+    automatic_key("jesdipcore_l", &R::dac_jesdipcore_l),
+    automatic_key("jesdipcore_m", &R::dac_jesdipcore_m),
+    automatic_key("jesdipcore_n", &R::dac_jesdipcore_n),
+    automatic_key("jesdipcore_s", &R::dac_jesdipcore_s),
+    automatic_key("numberofbits", &R::dac_numberofbits),
+    only_in(kRevisionDBuild, automatic_key("skipreconfig", &R::dac_skipreconfig)),
+    automatic_key("jesdipcore_cs", &R::dac_jesdipcore_cs),
+    automatic_key("jesdipcore_hd", &R::dac_jesdipcore_hd),
+    structured_key("formatpattern", read_format_pattern, kFormatPatternLength),
+    automatic_key("jesdipcore_scr", &R::dac_jesdipcore_scr),
+    only_in(kRevisionDBuild, automatic_key("selftriggering", &R::dac_selftriggering)),
+    decimal_key("transceivermode", &R::dac_transceivermode),
+    structured_key("register_config", read_dac_register_config, kRegisterConfigLength, &R::dac_register_config_given),
+    only_in(kRevisionDBuild, automatic_key("jesdtxdatadelay", &R::dac_jesdtxdatadelay)),
+    automatic_key("fabricpllcounter", &R::dac_fabricpllcounter),
+    decimal_key("invertserdesdata", &R::dac_invertserdesdata),
+    decimal_key("numberofchannels", &R::dac_numberofchannels),
+    automatic_key("jesdipcore_jesdv", &R::dac_jesdipcore_jesdv),
+    decimal_key("useoldmcfirmware", &R::dac_useoldmcfirmware),
+    only_in(kRevisionDBuild, decimal_key("singlegeneration", &R::dac_singlegeneration)),
+    automatic_key("jesdipcore_ntotal", &R::dac_jesdipcore_ntotal),
+    automatic_key("jesdipcore_enable", &R::dac_jesdipcore_enable),
+    automatic_key("binarychannelmode", &R::dac_binarychannelmode),
+    decimal_key("invertsyncpolarity", &R::dac_invertsyncpolarity),
+    automatic_key("sysrefbasedtrigger", &R::dac_sysrefbasedtrigger),
+    automatic_key("jesdipcore_tailbits", &R::dac_jesdipcore_tailbits),
+    automatic_key("jesdipcore_subclass", &R::dac_jesdipcore_subclass),
+    decimal_key("numberofextraclocks", &R::dac_numberofextraclocks),
+    only_in(kRevisionDBuild, automatic_key("jesdipcore_lanesync", &R::dac_jesdipcore_lanesync)),
+    only_in(kRevisionDBuild,
+            structured_key("bitpackingformatpattern", read_bitpacking_format_pattern, kBitpackTextLength)),
+    only_in(kRevisionDBuild, decimal_key("triggeroutputpulsewidth", &R::dac_triggeroutputpulsewidth)),
+    only_in(kRevisionDBuild, decimal_key("triggeroutputdefaultstate", &R::dac_triggeroutputdefaultstate)),
+    decimal_key("sysrefbasedmasterslavetrigger", &R::dac_sysrefbasedmasterslavetrigger),
+    only_in(kRevisionDBuild, decimal_key("triggerinputpolarityselection", &R::dac_triggerinputpolarityselection)),
+    only_in(kRevisionDBuild, decimal_key("enableindividuallaneinversion", &R::dac_enableindividuallaneinversion)),
+    decimal_key("transceiverdatalengthmultiplier", &R::dac_transceiverdatalengthmultiplier),
+};
+
+}  // namespace
+
+std::span<const KeyRule> dac_keys() { return kDacKeys; }
+
 std::span<const AbsentDefault> dac_absent_defaults() { return kDacAbsentDefaults; }
 
 void clear_format_pattern(BoardRecord& r) {

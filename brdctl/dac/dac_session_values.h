@@ -15,6 +15,9 @@ int32_t read_format_pattern(BoardRecord& record, std::string_view value, const K
 int32_t read_dac_register_config(BoardRecord& record, std::string_view value, const KeyRule& rule);
 int32_t read_bitpacking_format_pattern(BoardRecord& record, std::string_view value, const KeyRule& rule);
 
+// Every key of this side, each row with the builds that know it.
+std::span<const KeyRule> dac_keys();
+
 std::span<const AbsentDefault> dac_absent_defaults();
 
 // Session start shared by every DAC side: the format-pattern tables and the
