@@ -40,13 +40,6 @@ void start_adc_session(BoardRecord& r) {
 const SessionSide kAdcSession{kAdcListLimits, adc_keys(), kRevisionDBuild, adc_absent_defaults(), start_adc_session,
                               derive_adc_session};
 
-int32_t initialize_adc_session(Context& ctx, char* names, char* values) {
-    BoardRecord* board = ctx.current();
-    if (!board) return KAVREL_NO_BOARD;
-    if (!names || !values) return KAVREL_BEYOND_LIMITS;
-    return initialize_session(*board, ctx.adc.scratch, names, values, kAdcSession);
-}
-
 }  // namespace
 
 }  // namespace kavrel::brdctl
@@ -54,5 +47,6 @@ int32_t initialize_adc_session(Context& ctx, char* names, char* values) {
 using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char* names, char* values) {
-    return guarded([&] { return initialize_adc_session(context(), names, values); });
+    Context& ctx = context();
+    return guarded([&] { return initialize_current_session(ctx, ctx.adc.scratch, names, values, kAdcSession); });
 }

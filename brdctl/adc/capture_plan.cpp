@@ -19,11 +19,6 @@ uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
 bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
 
-uint32_t active_slots(const BoardRecord& r) {
-    const int32_t n = std::clamp(r.channel_pattern_count, 0, kPatternSlots);
-    return static_cast<uint32_t>(std::count_if(r.channel_pattern, r.channel_pattern + n, [](int32_t c) { return c > 0; }));
-}
-
 uint32_t samples_per_group(const BoardRecord& r) {
     return r.bitpack_data_bits / static_cast<uint32_t>(r.numberofbits);
 }
@@ -32,12 +27,17 @@ uint32_t samples_per_group(const BoardRecord& r) {
 uint32_t too_large(const BoardRecord& r) {
     const uint64_t slots = static_cast<uint64_t>(std::max(r.channel_pattern_count, 0));
     const uint64_t k = slots == 0 ? 0
-                                  : kCaptureLimitWords / slots * active_slots(r) /
+                                  : kCaptureLimitWords / slots * active_pattern_slots(r) /
                                         static_cast<uint64_t>(r.numberofchannels) / 1024;
     return KAVREL_TOO_LARGE | static_cast<uint32_t>(k);
 }
 
 }  // namespace
+
+uint32_t active_pattern_slots(const BoardRecord& r) {
+    const int32_t n = std::clamp(r.channel_pattern_count, 0, kPatternSlots);
+    return static_cast<uint32_t>(std::count_if(r.channel_pattern, r.channel_pattern + n, [](int32_t c) { return c > 0; }));
+}
 
 bool window_firmware(uint32_t firmware_information) {
     const uint32_t type = firmware_type(firmware_information);
@@ -82,7 +82,7 @@ int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmw
     }
 
     plan.capture_words = static_cast<uint32_t>(words);
-    plan.active_entries = bitpacked(r) ? samples_per_group(r) : active_slots(r);
+    plan.active_entries = bitpacked(r) ? samples_per_group(r) : active_pattern_slots(r);
     plan.chunk_words = static_cast<uint32_t>(chunk);
     plan.cycle_count = static_cast<uint32_t>(cycles);
     plan.chunks_per_cycle = static_cast<uint32_t>(per_cycle);

@@ -25,6 +25,9 @@ struct CapturePlan {
     uint32_t size_field = 0;
 };
 
+// The channel_pattern slots whose channel is above 0.
+uint32_t active_pattern_slots(const BoardRecord& record);
+
 // True when firmware type (low four bits of 0x2000014) 2 or 7 moves capture
 // data through the register window and counts the size field double.
 bool window_firmware(uint32_t firmware_information);

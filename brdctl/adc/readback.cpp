@@ -1,6 +1,7 @@
 #include "brdctl/adc/readback.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/chunk_delivery.h"
@@ -63,6 +64,7 @@ public:
         }
 
         const ReadbackCall call = readback_call(r_);
+        if (const int32_t s = source.begin_cycle(call.last_cycle); s != 0) return failure(s);
         ratio_ = decimation_ratio(r_);
         expected_channel_counts(r_, q_.pattern, call, ratio_, std::span(state_.expected).first(channels_));
         for (int c = 1; c < channels_; ++c)
@@ -70,7 +72,7 @@ public:
         fast_ = prepare_fast_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, fast_plan_);
 
         for (uint32_t j = 0; j < call.chunks; ++j) {
-            const auto raw = std::span(ctx_.adc.raw_chunk(), 2 * size_t{call.words(j)});
+            const auto raw = std::span(source.chunk_storage(ctx_), 2 * size_t{call.words(j)});
             if (const int32_t s = source.fetch(raw); s != 0) return failure(s);
             if (const int32_t s = deliver_chunk(raw, call.is_last_chunk(j)); s != 0) return failure(s);
         }
@@ -122,6 +124,8 @@ private:
             const uint32_t n = targets.count[c];
             if (q_.capture_path) {
                 if (const int32_t s = files_.append(c, samples, n, 2 * entries); s != 0) return s;
+                if (q_.print_samples && !wide_)
+                    for (uint32_t i = 0; i < n; ++i) std::printf("\nData[%d] = 0x%X", static_cast<int>(i), samples[i]);
             }
             const uint64_t room = state_.expected[c] - std::min(state_.kept[c], state_.expected[c]);
             int32_t* preview = q_.preview ? q_.preview + state_.preview_start[c] + state_.kept[c] : nullptr;

@@ -20,6 +20,12 @@ public:
     // First cycle only: waits for the capture to complete (t0 is the call's
     // start on the process clock) and starts the DDR readout.
     virtual int32_t begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t timeout_ms) = 0;
+    // Every call, after begin_readout on the first: whatever the source
+    // does once per cycle.
+    virtual int32_t begin_cycle(bool /*last_cycle*/) { return 0; }
+    // Where the chunks land: the first staging area, unless the source
+    // takes its chunks from there. At least 2 x kMaxChunkWords bytes.
+    virtual uint8_t* chunk_storage(Context& ctx) { return ctx.adc.raw_chunk(); }
     // Fills raw with the next chunk's bytes (raw.size() is twice its words).
     virtual int32_t fetch(std::span<uint8_t> raw) = 0;
 };
@@ -32,6 +38,7 @@ struct ReadbackRequest {
     uint16_t* buffer = nullptr;          // memory delivery, channel c at c * channel_stride
     int32_t channel_stride = 0;
     int32_t* preview = nullptr;          // file readback: the thinned-out samples
+    bool print_samples = false;          // each 16-bit sample filed is also printed
 };
 
 struct ReadbackOutputs {

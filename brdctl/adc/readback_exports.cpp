@@ -1,37 +1,14 @@
 // DDR readback exports: to memory (optionally also to the capture files), to
 // files with a preview, and the earlier entry point over the staging areas.
 #include "brdctl/adc/capture_readout.h"
-#include "brdctl/adc/legacy_readback.h"
-#include "brdctl/adc/readback.h"
-#include "brdctl/core/exports.h"
-
-namespace kavrel::brdctl {
+#include "brdctl/adc/readback_entry.h"
 
 namespace {
 
 // Words the earlier entry point takes from the staging areas per call.
 constexpr uint32_t kStagedWordsPerCall = 262144;
 
-std::span<const int32_t> pattern_of(const int32_t* pattern, int32_t length) {
-    if (!pattern || length <= 0) return {};
-    return {pattern, static_cast<size_t>(length)};
-}
-
-template <class MakeSource>
-int32_t read_back(const ReadbackRequest& request, const ReadbackOutputs& outputs, int32_t pattern_length,
-                  MakeSource&& make_source) {
-    return with_current_board([&](BoardRecord& record) {
-        // A length the pattern pointer cannot back, or one beyond the limit.
-        if (pattern_length < 0 || (pattern_length > 0 && request.pattern.empty())) return int32_t{KAVREL_BEYOND_LIMITS};
-        if (const int32_t s = check_readback(record, request, outputs); s != 0) return s;
-        auto source = make_source();
-        return run_readback(context(), record, request, outputs, source);
-    });
-}
-
 }  // namespace
-
-}  // namespace kavrel::brdctl
 
 using namespace kavrel::brdctl;
 
@@ -60,12 +37,9 @@ int32_t KAVREL72BrdCtrl_Read_DDR_to_File(const char* capture_path, const void*, 
                                          const int32_t* post_ops, const int32_t* post_operands, int32_t post_count,
                                          uint32_t timeout_ms, int32_t* kept_samples, uint32_t* delivered_total,
                                          int32_t* legacy_state, int32_t* open_failure_zero, int32_t* more_cycles) {
-    ReadbackRequest request;
-    request.pattern = pattern_of(readback_pattern, readback_pattern_length);
-    request.post = {post_ops, post_operands, post_count};
-    request.timeout_ms = timeout_ms;
-    request.capture_path = capture_path ? capture_path : "";
-    request.preview = preview;
+    const ReadbackRequest request =
+        file_readback_request(capture_path, preview, readback_pattern, readback_pattern_length,
+                              {post_ops, post_operands, post_count}, timeout_ms);
     if (!preview) return KAVREL_BEYOND_LIMITS;
     const ReadbackOutputs outputs{kept_samples, delivered_total, legacy_state, open_failure_zero, more_cycles};
     return read_back(request, outputs, readback_pattern_length,
@@ -77,17 +51,10 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
                                      const int32_t* post_ops, const int32_t* post_operands, int32_t post_count,
                                      const void*, int32_t* samples_this_call, uint32_t* running_total,
                                      int32_t* legacy_state, int32_t* more_cycles) {
-    LegacyReadback call;
-    call.path = capture_path;
-    call.cycle_index = cycle_index;
-    call.cycle_count = cycle_count;
-    call.samples = samples;
-    call.pattern = pattern_of(readback_pattern, readback_pattern_length);
-    call.post = {post_ops, post_operands, post_count};
-    call.samples_this_call = samples_this_call;
-    call.running_total = running_total;
-    call.legacy_state = legacy_state;
-    call.more_cycles = more_cycles;
+    const LegacyReadback call =
+        legacy_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
+                             {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
+                             more_cycles);
     return guarded([&] { return read_staged_data(context(), call, kStagedWordsPerCall); });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "brdctl/adc/number_conversion.h"
+#include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -92,6 +93,14 @@ int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* name
     if (const int32_t s = apply_pairs(scratch, pairs, side); s != KAVREL_OK) return s;
     record = scratch;
     return KAVREL_OK;
+}
+
+int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
+                                   const SessionSide& side) {
+    BoardRecord* board = ctx.current();
+    if (!board) return KAVREL_NO_BOARD;
+    if (!names || !values) return KAVREL_BEYOND_LIMITS;
+    return initialize_session(*board, scratch, names, values, side);
 }
 
 }  // namespace kavrel::brdctl

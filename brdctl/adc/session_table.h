@@ -115,4 +115,10 @@ struct SessionSide {
 int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
                            const SessionSide& side);
 
+// The same on the current board's record: KAVREL_NO_BOARD without one,
+// KAVREL_BEYOND_LIMITS for a null list.
+struct Context;
+int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
+                                   const SessionSide& side);
+
 }  // namespace kavrel::brdctl

@@ -36,13 +36,6 @@ void start_dac_session(BoardRecord& r) {
 const SessionSide kDacSession{kDacListLimits, dac_keys(), kRevisionDBuild, dac_absent_defaults(), start_dac_session,
                               nullptr};
 
-int32_t initialize_dac_session(Context& ctx, char* names, char* values) {
-    BoardRecord* board = ctx.current();
-    if (!board) return KAVREL_NO_BOARD;
-    if (!names || !values) return KAVREL_BEYOND_LIMITS;
-    return initialize_session(*board, ctx.dac.scratch, names, values, kDacSession);
-}
-
 }  // namespace
 
 }  // namespace kavrel::brdctl
@@ -50,5 +43,6 @@ int32_t initialize_dac_session(Context& ctx, char* names, char* values) {
 using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char* names, char* values) {
-    return guarded([&] { return initialize_dac_session(context(), names, values); });
+    Context& ctx = context();
+    return guarded([&] { return initialize_current_session(ctx, ctx.dac.scratch, names, values, kDacSession); });
 }
