@@ -6,35 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/core/discovery.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
+#include "support/board_discovery.h"
 #include "support/board_library.h"
 
 namespace kavrel::test {
 
 inline constexpr int kSideChannelPort = 2;
-
-struct Discovery {
-    int32_t status;
-    int32_t count;
-    std::string list;
-    int32_t length;
-};
-
-inline Discovery discover() {
-    Discovery d{0, -7, {}, -7};
-    char list[brdctl::kSerialListSize] = "stale";
-    d.status = KAVREL72BrdCtrl_Get_KAVREL72_EVM(&d.count, list, &d.length);
-    d.list = list;
-    return d;
-}
-
-inline std::vector<uint8_t> ftdi_written(int board, int port) {
-    std::vector<uint8_t> out(kavrel_emu_ftdi_written(board, port, nullptr, 0));
-    kavrel_emu_ftdi_written(board, port, out.data(), out.size());
-    return out;
-}
 
 class DiscoveredBoardTest : public BoardLibraryTest {
 protected:

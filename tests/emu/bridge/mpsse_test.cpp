@@ -3,6 +3,7 @@
 // and commands it does not know.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "emu/bridge/ftdi_transport.h"
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"bitsLsbFirst", {0x3B, 0x02, 0x05}, {0xA0}},
                       // Reads alone keep data out where the last command left it.
                       ShiftCase{"readOnlyHoldsDataOut", {0x24, 0x01, 0x00}, {0xFF, 0xFF}},
-                      ShiftCase{"writeOnlyAnswersNothing", {0x11, 0x00, 0x00, 0x00, 0x8E, 0x03, 0x8F, 0x00, 0x00}, {}}));
+                      ShiftCase{"writeOnlyAnswersNothing", {0x11, 0x00, 0x00, 0x00, 0x8E, 0x03, 0x8F, 0x00, 0x00}, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Mpsse, WithoutLoopbackDataInIsThePin) {
     // Nothing drives data in on this port: it reads high whatever goes out.
