@@ -55,7 +55,13 @@ enum {
  * InitKAVREL72_EVM pairs the board serial with the FX3 device list; an FX3
  * device that did not answer keeps its position and never matches.
  * Open_KAVREL72_Ports: an index outside 0..board_count-1 or beyond the
- * 100-record table gets 101 and leaves no board current. */
+ * 100-record table gets 101 and leaves no board current.
+ * Earlier board: InitKAVREL72_EVM opens nothing and writes 1 through
+ * fx3_device_count (null: 124). Selecting a board also makes its port D the
+ * current bridge of the JTAG engine and picks the bit-bang SPI transport;
+ * closing, and a selection that closed the board before it, leave no
+ * bridge current. Get_Family_ID writes 3, even without a current board (then
+ * 103); Get_Firmware_version writes 0xFF and returns 0. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_KAVREL72_EVM(int32_t *board_count, char *serial_list,
                                                        int32_t *list_length);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_InitKAVREL72_EVM(const char *board_serial, void *unused,
@@ -67,7 +73,8 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_DLL_Version(int32_t *first, int32_t *s
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_Family_ID(uint8_t *family);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Get_Firmware_version(uint8_t *version);
 /* Both do nothing and return 0 (one function). Earlier board: Deassert_Capture
- * returns 101 without a current board. */
+ * returns 101 without a current board, and FTDI_DevStatus is one of the
+ * eleven names of the function that does nothing (see Read_Register). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_FTDI_DevStatus(void);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Deassert_Capture(void);
 
@@ -85,7 +92,13 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Clear_Buffer(void);
 /* ---- Registers, firmware load, reset --------------------------------------
  * Values travel most significant byte first; 1 to 4 bytes per access (other
  * byte counts get 124 without a transfer). Read_Register and Write_Register
- * are aliases of the _FX3 names. */
+ * are aliases of the _FX3 names.
+ * Earlier board: no _FX3 names; Read_Register, Write_Register, Reset_Board,
+ * Write_Config2, FTDI_DevStatus, Altera_Streamer_Based_Config and the five
+ * test-pattern functions are eleven names of one function that ignores its
+ * arguments, changes nothing (not *value either) and returns 0;
+ * Stop_current_operation and write_reconfiguration are two names of one
+ * that does nothing and returns 0. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_Register(uint32_t address, uint32_t *value, int32_t byte_count);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_Register_FX3(uint32_t address, uint32_t *value,
                                                         int32_t byte_count);
@@ -120,7 +133,11 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char *names, char *
 /* Programs lane mapping, polarities, the JESD204B receiver and the session's
  * register list (each triple printed to standard output, then written with
  * its own byte count). 124: a null argument, more lane pairs than the record
- * holds, or a register list of more than 30 triples; nothing is done then. */
+ * holds, or a register list of more than 30 triples; nothing is done then.
+ * Earlier board: 47 ADC keys (no vodvalue, skipreconfig, selftriggering,
+ * time averaging, trigger output and input polarity, individual lane
+ * inversion), sysrefbasedtrigger starts at 185 and only four more fields
+ * are preset; the configuration only prints the register list. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const double *sampling_rate);
 
 /* ---- Capture control ------------------------------------------------------ *
@@ -128,7 +145,12 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const doubl
  * channel, a channel pattern longer than the record or (plain captures) empty,
  * a bit-packed layout with no whole sample or word per group. A capture whose
  * size field, doubled for firmware types 2 and 7, would not fit 32 bits is
- * too large like one beyond 2^31 words (KAVREL_TOO_LARGE | K). */
+ * too large like one beyond 2^31 words (KAVREL_TOO_LARGE | K).
+ * Earlier board: nothing is written; the start plans one chunk of about
+ * 32000 words per readback call, limits the capture to 2^29 words (2^28 in
+ * transceiver mode) and prints the capture-control values. Check_ADC_Busy
+ * reads nothing: *busy_state becomes its own low byte, or 8 for 0x80 (101
+ * without a current board). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_ADC_to_DDR(uint32_t sample_count, const void *unused,
                                                        int32_t trigger_mode, uint8_t adc_trigger_flags);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Config2(int32_t ignored, const void *ignored_pointer);
@@ -174,7 +196,17 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
  * the first call cannot reach beyond the chunk).
  * Firmware types 2 and 7 (file readback): a chunk of a size that is not a
  * multiple of 16384 bytes ends with a shorter window read, rounded up to whole
- * groups of 4 bytes. */
+ * groups of 4 bytes.
+ *
+ * Earlier board (Read_DDR_to_File only): each call takes its chunk's words
+ * from the two staging areas, both read from their start. Nothing tells the
+ * library that a capture is complete, so the caller says it: the first call
+ * goes on only when bit 1 of preview[0] is set as the call begins (it then
+ * sets port A up for the serial engine); otherwise it waits timeout_ms and
+ * returns 102. The last call puts port A back into synchronous bit-bang.
+ * With group128bitsflag 1, a last group of fewer than 16 words reads zeros.
+ * Every 16-bit sample filed is also printed as "\nData[%d] = 0x%X" (its
+ * index among the channel's samples of the call). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_Memory(
     const char *capture_path, const void *unused2, const void *unused3, const void *unused4,
     const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
@@ -196,7 +228,8 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_to_File(
  * trace is appended to the diagnostic log "KAVREL72BrdCtrl_Diagnostic.log" in
  * the process's working directory; the staged upload writes the same log.
  * 124: a null path, output or sample array, or a pattern beyond the limits
- * above; nothing is logged or written then. */
+ * above; nothing is logged or written then. Earlier board: 32000 words a
+ * call. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_Data(
     const char *capture_path, int32_t cycle_index, int32_t cycle_count, int32_t *samples,
     const int32_t *readback_pattern, int32_t readback_pattern_length, const int32_t *post_ops,
@@ -385,7 +418,9 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_write_reconfiguration(void);
  *   otherwise holds that point's error count) is closed too.
  * - The plot's row bound R = V / 2 + 10 can pass step 63 (from V = 108 on);
  *   the plot then ends at step 63 on either side: no rows are shown for steps
- *   the scan does not measure. */
+ *   the scan does not measure.
+ * Earlier board: no checker: it waits as long as the scan would and reports
+ * a closed eye; the result is the report's (0 or 107). */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_channel, int32_t sample_time_ms,
                                                            const char *report_path);
 /* BER-based eye scan in five steps: 1 start (result 0), 2 and 4 wait 100 ms
@@ -401,7 +436,15 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_chann
  *   124, nothing done.
  * - Step 1 when a report file cannot be created: 107, the board untouched.
  *   Step 5 when a report file cannot be created or written: the eye monitor
- *   is still switched off, and the result is 107. */
+ *   is still switched off, and the result is 107.
+ * Earlier board: dwell_time is not used; steps 1, 3 and 5 need a current
+ * board (101). Step 1 creates the files and puts port A into synchronous
+ * bit-bang; steps 2 and 4 wait 1 s and 1 ms and return 0; steps 3 and 5
+ * read the 32768-byte result block at bus address 0x810000 (records of two
+ * 64-bit little-endian counts) through the serial engine, then put port A
+ * back into bit-bang on every path. The first failure of the set-up, a
+ * block read (its 8-bit result) or the way back is the result, and the
+ * grids change only when all succeeded. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time,
                                                 const char *folder, int32_t step);
 
@@ -435,7 +478,13 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_CER_ReadErrorCount_Function(int32_t *lane_
 /* Configure_PLL: word_count 0..500 (what the MIF memory holds); a larger or
  * negative count, or a null table with words, gets 124 before any access.
  * Reference_Clock_Frequency needs no current board; a null measurement gets
- * 124. */
+ * 124.
+ * Earlier board: the fourth argument is the clock's ready flag; other than
+ * 1, the call first waits 2 s. The low 16 bits of each table word, low byte
+ * first, are written to the clock table at bus address 0x801100 through
+ * the SPI bridge of port A (in synchronous bit-bang, as the host left it);
+ * then 101 without a current board, the write's 8-bit result, or 0 for
+ * modes 1 to 3 and 122 for another. Reference_Clock_Frequency writes 0. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t *table, int32_t word_count,
                                                     int32_t fabric_pll_counter);
 KAVREL_EXPORT int32_t Altera_Streamer_Based_Config(int32_t logical_channel);
