@@ -12,9 +12,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-constexpr UCHAR kBitbangLatencyMs = 2;
-constexpr DWORD kBitbangBaud = 8000000;
-
 constexpr uint8_t kAllPinsHigh[] = {0x80, 0xFF, kSpiPortDirections};
 constexpr uint8_t kFullSpeedClock[] = {0x8A, 0x86, 0x00, 0x00};  // no divide-by-5, divisor 0
 constexpr uint8_t kLoopbackOff[] = {0x85};
@@ -24,12 +21,7 @@ constexpr auto kSettlePause = std::chrono::milliseconds(10);
 }  // namespace
 
 int32_t restore_bitbang(FT_HANDLE handle) {
-    FT_STATUS s = standard_ftdi_init(handle);
-    if (s == FT_OK) s = FT_SetLatencyTimer(handle, kBitbangLatencyMs);
-    if (s == FT_OK) s = FT_SetBitMode(handle, kSpiPortDirections, FT_BITMODE_RESET);
-    if (s == FT_OK) s = FT_SetBitMode(handle, kSpiPortDirections, FT_BITMODE_SYNC_BITBANG);
-    if (s == FT_OK) s = FT_SetBaudRate(handle, kBitbangBaud);
-    return static_cast<int32_t>(s);
+    return static_cast<int32_t>(fast_sync_bitbang_setup(handle, kSpiPortDirections));
 }
 
 int32_t set_up_mpsse(FT_HANDLE handle) {

@@ -77,11 +77,6 @@ const Names kRevisionDOnly{
     "KAVREL72BrdCtrl_write_reconfiguration_RX",
 };
 
-// Expected later: the JTAG configuration of the earlier board is being
-// built alongside and exports this name once it lands. Until then the set
-// is checked without it; remove this list when it is there.
-const Names kExpectedLater{"KAVREL72BrdCtrl_Load_Firmware"};
-
 struct FileCloser {
     void operator()(std::FILE* f) const { pclose(f); }
 };
@@ -114,11 +109,8 @@ Names minus(const Names& a, const Names& b) {
 TEST(Exports, TheEarlierBoardExportsExactlyItsFortyEightNames) {
     ASSERT_EQ(kEarlierBoardExports.size(), 48u);
     const Names exported = exported_functions(KAVREL_EARLY_LIBRARY);
-    Names expected = kEarlierBoardExports;
-    for (const auto& name : kExpectedLater)
-        if (!exported.count(name)) expected.erase(name);
-    EXPECT_EQ(minus(expected, exported), Names{}) << "missing";
-    EXPECT_EQ(minus(exported, expected), Names{}) << "exported but not the earlier board's";
+    EXPECT_EQ(minus(kEarlierBoardExports, exported), Names{}) << "missing";
+    EXPECT_EQ(minus(exported, kEarlierBoardExports), Names{}) << "exported but not the earlier board's";
 }
 
 TEST(Exports, TheRevisionDBoardHasWhatTheEarlierOneLeavesOut) {
