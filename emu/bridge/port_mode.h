@@ -1,7 +1,8 @@
 // What a bridge port does with the bytes the host writes, by bit mode.
 // Each mode is one class; a mode that is not listed in make_port_mode is
-// refused by FT_SetBitMode. A command engine (MPSSE) is one more class here
-// that turns commands into pin changes through the same PortPins.
+// refused by FT_SetBitMode. The serial engine (MPSSE, mpsse_mode.h) is one
+// more such class: it turns commands into pin changes through the same
+// PortPins.
 #pragma once
 
 #include <cstdint>
