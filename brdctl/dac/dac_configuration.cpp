@@ -1,7 +1,6 @@
 // DAC session configuration: lane routing, sync polarity, lane inversion,
 // the multiframe word, the JESD204B transmitter in its two layouts and the
 // host's register list; then the session is ready for uploads.
-#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -10,20 +9,12 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/dac/dac_settings.h"
 #include "brdctl/dac/playback_registers.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-// The host hands this structure over by pointer; its layout is part of the
-// interface.
-static_assert(offsetof(DacSessionSettings, settings_value) == 0);
-static_assert(offsetof(DacSessionSettings, numberofbits) == 8);
-static_assert(offsetof(DacSessionSettings, settings_word4) == 20);
-static_assert(offsetof(DacSessionSettings, settings_byte1) == 24);
-static_assert(offsetof(DacSessionSettings, trigger_flags) == 25);
-static_assert(sizeof(DacSessionSettings) == 32 && alignof(DacSessionSettings) == 8);
 
 constexpr uint32_t kLaneRouteBase = 17;  // target t routes at (t + 17) x 16384
 constexpr uint32_t kLaneRouteStride = 16384;
@@ -124,16 +115,6 @@ int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples
     return KAVREL_OK;
 }
 
-void copy_settings(BoardRecord& r, const DacSessionSettings& s) {
-    r.dac_settings_value = s.settings_value;
-    r.dac_numberofbits = s.numberofbits;
-    r.dac_settings_word2 = s.settings_word2;
-    r.dac_settings_word3 = s.settings_word3;
-    r.dac_settings_word4 = s.settings_word4;
-    r.dac_settings_byte1 = s.settings_byte1;
-    r.dac_trigger_flags = s.trigger_flags;
-}
-
 int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     ctx.dac.dac_upload_position = 0;
     BoardRecord* r = ctx.current();
@@ -142,7 +123,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     if (r->dac_skipreconfig == 0) {
         if (const int32_t s = check_session(*r, triples); s != KAVREL_OK) return s;
     }
-    copy_settings(*r, settings);
+    copy_dac_settings(*r, settings);
     if (r->dac_skipreconfig != 0) return KAVREL_OK;
 
     WriteSequence w;

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/chunk_sender.h"
+#include "brdctl/dac/chunk_sources.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_start.h"
 
@@ -25,16 +25,6 @@ bool holds_bytes(std::FILE* file, uint64_t bytes) {
     return fstat(fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) >= bytes;
 }
 
-// The chunk's bytes from `offset`; what the file does not hold is zeros.
-// The bytes read, or -1 on a read error.
-int64_t read_chunk(std::FILE* file, uint64_t offset, std::span<uint8_t> chunk) {
-    size_t got = 0;
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0) got = std::fread(chunk.data(), 1, chunk.size(), file);
-    if (std::ferror(file)) return -1;
-    std::memset(chunk.data() + got, 0, chunk.size() - got);
-    return static_cast<int64_t>(got);
-}
-
 int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
@@ -46,7 +36,7 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     if (!holds_bytes(file.get(), 2 * ctx.dac.play_words)) return KAVREL_PATTERN_TOO_SHORT;
 
     const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{current_chunk_words(*r)});
-    const int64_t got = read_chunk(file.get(), ctx.dac.dac_upload_position, chunk);
+    const int64_t got = read_file_chunk(file.get(), ctx.dac.dac_upload_position, chunk);
     if (got < 0) return KAVREL_FILE_ERROR;
     ctx.dac.dac_upload_position += static_cast<uint64_t>(got);
     if (const int32_t s = send_chunk(ctx.dac, chunk); s != 0) {

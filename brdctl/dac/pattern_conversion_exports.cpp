@@ -1,4 +1,5 @@
-// The two pattern converters: offset-binary and two's-complement codes.
+// The two pattern converters: offset-binary and two's-complement codes, in
+// both board builds.
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/pattern_conversion.h"
 
@@ -6,7 +7,12 @@ using namespace kavrel::brdctl;
 
 namespace {
 
-int32_t convert(const ConversionRequest& request) {
+// The earlier board has no bit packing: it always interleaves bytes (and
+// trims the codes) whatever its session says.
+constexpr bool kBoardPacksBits = !KAVREL_EARLY_BOARD;
+
+int32_t convert(ConversionRequest request) {
+    request.bit_packing_allowed = kBoardPacksBits;
     return kavrel::c_guard<int32_t>(KAVREL_CONVERT_BEYOND_LIMITS, [&] { return convert_pattern(context(), request); });
 }
 

@@ -9,6 +9,8 @@ list(APPEND BRDCTL_EARLY_SOURCES
   early/board_selection.cpp early/stub_exports.cpp early/spi_port_modes.cpp early/mpsse_transport.cpp
   early/bus_transaction.cpp early/clock_configuration.cpp early/status_poll.cpp early/closed_eye_report.cpp
   early/ber_scan.cpp)
-# Sessions, capture and readback over the staging areas.
+# Sessions, capture and playback: the readbacks and uploads go through the
+# staging areas.
 list(APPEND BRDCTL_EARLY_SOURCES
-  early/adc_session.cpp early/dac_session.cpp early/capture_start.cpp early/staged_readback.cpp)
+  early/adc_session.cpp early/dac_session.cpp early/capture_start.cpp early/staged_readback.cpp
+  early/dac_configuration.cpp early/playback_plan.cpp early/staged_uploads.cpp)

@@ -1,0 +1,36 @@
+// What the array uploads of both board builds share: one call's request,
+// and the one-call form that starts an upload and runs the array upload
+// until the whole pattern is through.
+#pragma once
+
+#include <cstdint>
+
+#include "brdctl/core/context.h"
+#include "kavrel/brdctl.h"
+
+namespace kavrel::brdctl {
+
+struct ArrayUpload {
+    const uint8_t* data;
+    int32_t time_limit_ms;
+    int32_t* position;  // optional
+    uint32_t samples;
+    int32_t* done;
+};
+
+// Write_to_DAC: start(ctx, samples), then upload(ctx, request) with a
+// 10-second limit per call until *done or a call fails; the last status.
+template <class Start, class Upload>
+int32_t start_and_upload(Context& ctx, uint32_t samples, const uint8_t* data, Start start, Upload upload) {
+    constexpr int32_t kTimeLimitMs = 10000;
+    if (!ctx.current()) return KAVREL_NO_BOARD;
+    if (const int32_t s = start(ctx, samples); s != KAVREL_OK) return s;
+    int32_t done = 0;
+    int32_t status = KAVREL_OK;
+    do {
+        status = upload(ctx, ArrayUpload{data, kTimeLimitMs, nullptr, samples, &done});
+    } while (status == KAVREL_OK && done != 1);
+    return status;
+}
+
+}  // namespace kavrel::brdctl
