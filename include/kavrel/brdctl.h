@@ -236,7 +236,13 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Read_DDR_Data(
     const int32_t *post_operands, int32_t post_count, const void *unused10, int32_t *samples_this_call,
     uint32_t *running_total, int32_t *legacy_state, int32_t *more_cycles);
 
-/* ---- DAC session ---------------------------------------------------------- */
+/* ---- DAC session ----------------------------------------------------------
+ * Earlier board: 31 DAC keys (no vodvalue, skipreconfig, selftriggering,
+ * jesdtxdatadelay, singlegeneration, jesdipcore_lanesync, bit packing,
+ * trigger output and input polarity, individual lane inversion); lists of
+ * at most 999 entries of 999 characters, a lanemapping of 99; the session
+ * starts with sysrefbasedtrigger 53 and presets only the format pattern,
+ * register_config_given and leddebug. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char *names, char *values);
 
 /* Host settings for the DAC session configuration; natural alignment, fields
@@ -266,7 +272,12 @@ typedef struct {
  * leaves the multiframe word without a multiframe; and, in the
  * separate-register layout, more than 8 lanes (the transmitter's lanes, the
  * ones with lane checksums). A failing write returns its status at once and
- * leaves the session unconfigured as before. */
+ * leaves the session unconfigured as before.
+ * Earlier board: the settings are taken over with the trigger mode (0, or
+ * 1 / 2 from flags bit 7 and bit 1) and the trigger word (sysrefbasedtrigger
+ * x 2^8, the flags when bit 7 is set, bit 14 for mode 2); the register list
+ * is only printed; then the session is ready for uploads. 124 for a list of
+ * more than 30 triples, before anything is done. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(const DacSessionSettings *settings);
 
 /* ---- Pattern file conversion ---------------------------------------------
@@ -296,7 +307,9 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(const DacSe
  *
  * Failures are negative (below); no "DAC_test.bin" is then written, and one
  * from an earlier conversion stays as it was. The file is written under a
- * temporary name beside it and renamed when complete. */
+ * temporary name beside it and renamed when complete.
+ * Earlier board: no bit packing; rows are always byte-interleaved and codes
+ * trimmed, whatever the session's bitpacking says. */
 enum {
     KAVREL_CONVERT_INPUT_ERROR = -1,   /* the pattern file cannot be opened or read */
     KAVREL_CONVERT_OUTPUT_ERROR = -2,  /* "DAC_test.bin" cannot be created, written or put in place */
@@ -374,7 +387,20 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
  * "KAVREL72BrdCtrl_Diagnostic.log" and advances the chunk index. It checks no
  * session and never sets *done. 101: no current board (nothing logged); 124:
  * a null path or words outside 0..655360 (what the areas hold); 107: the file
- * cannot be opened. */
+ * cannot be opened.
+ *
+ * Earlier board: nothing is ever sent; the uploads only stage. The start
+ * writes nothing: S is the byte-interleaving size, limited to 2^29 words
+ * (2^28 in transceiver mode; beyond: KAVREL_TOO_LARGE | limit / 1024, also
+ * without a configured session) and rounded down to 256, in chunks of 32000
+ * words; the trigger word is that of the configuration with the
+ * master-slave option, else the flags alone. Write_DDR_from_File stages one
+ * chunk per call (its even and odd bytes, or in transceiver mode its two
+ * halves, each area from index 0; zeros beyond the file's end) and sets
+ * *done to 1 at the last; there is no order check (125 and 126 do not
+ * occur). Write_DDR_from_Array stages chunks of 63448 words (the last one
+ * as planned) even and odd from the caller's pattern, which must hold the S
+ * words of the start's size before rounding; zeros beyond it. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Start_DDR_to_DAC(uint32_t samples, int32_t ignored);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_DDR_from_File(const char *path, int32_t ignored1,
                                                           int32_t ignored2, int32_t *done);

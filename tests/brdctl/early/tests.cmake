@@ -16,3 +16,5 @@ kavrel_test(brdctl_early_eye_scans_test
 kavrel_test(brdctl_early_sessions_test SOURCES brdctl/early/sessions_test.cpp LIBS ${EARLY_TEST_LIBS})
 kavrel_test(brdctl_early_capture_test
   SOURCES brdctl/early/capture_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})
+kavrel_test(brdctl_early_playback_test
+  SOURCES brdctl/early/playback_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})
