@@ -135,10 +135,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     if (const int32_t s = r->dac_ipselection == 1 ? write_separate_layout(*r) : write_packed_layout(*r); s != 0) return s;
     if (const int32_t s = print_and_write_register_list(triples); s != 0) return s;
 
-    r->dac_chunk_index = 1;
-    r->dac_stream_active = 0;
-    ctx.dac.dac_upload_position = 0;
-    r->session_mode = kDacSessionMode;
+    ready_for_uploads(ctx, *r);
     return KAVREL_OK;
 }
 

@@ -23,4 +23,11 @@ void copy_dac_settings(BoardRecord& r, const DacSessionSettings& s) {
     r.dac_trigger_flags = s.trigger_flags;
 }
 
+void ready_for_uploads(Context& ctx, BoardRecord& r) {
+    r.dac_chunk_index = 1;
+    r.dac_stream_active = 0;
+    ctx.dac.dac_upload_position = 0;
+    r.session_mode = kDacSessionMode;
+}
+
 }  // namespace kavrel::brdctl

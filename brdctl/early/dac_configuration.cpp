@@ -30,10 +30,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     r->dac_trigger_word = sysref_trigger_word(*r);
     for (size_t g = 0; g < triples.size(); ++g) print_register_triple(g, triples[g]);
 
-    r->dac_chunk_index = 1;
-    r->dac_stream_active = 0;
-    ctx.dac.dac_upload_position = 0;
-    r->session_mode = kDacSessionMode;
+    ready_for_uploads(ctx, *r);
     return KAVREL_OK;
 }
 
