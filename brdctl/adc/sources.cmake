@@ -1,6 +1,7 @@
 list(APPEND BRDCTL_SHARED_SOURCES
   adc/remove_blanks.cpp adc/number_conversion.cpp adc/text_items.cpp adc/parameter_lists.cpp
-  adc/structured_values.cpp adc/register_list_print.cpp adc/channel_pattern.cpp adc/session_table.cpp adc/adc_session_values.cpp)
+  adc/structured_values.cpp adc/register_list_print.cpp adc/channel_pattern.cpp adc/session_table.cpp
+  adc/adc_session_values.cpp)
 list(APPEND BRDCTL_REVD_SOURCES adc/adc_session.cpp)
 # Capture configuration, control and readback. The unpacking, delivery and
 # file pieces are shared with the earlier board's readback; what talks to the
