@@ -9,8 +9,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-constexpr int kBridgePort = 3;  // port D
-constexpr int32_t kNoBridge = -1;
 constexpr int32_t kOneDevice = 1;
 constexpr uint8_t kEarlierFamily = 3;
 constexpr uint8_t kNoVersion = 0xFF;

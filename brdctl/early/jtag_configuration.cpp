@@ -12,7 +12,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-constexpr int kBridgePort = 3;  // the JTAG port is the board's fourth
 constexpr UCHAR kDataPathMask = 0xFF;
 constexpr uint8_t kPulseLow = 0x7F;  // pin 7 low
 constexpr uint8_t kPulseHigh = 0xFF;
@@ -63,7 +62,7 @@ int32_t reopen_bridge_port(Context& ctx) {
                                          &location, serial, description, &handle);
     if (s == FT_OK) s = FT_OpenEx(serial, FT_OPEN_BY_SERIAL_NUMBER, &handle);
     if (s != FT_OK) {
-        early.current_bridge_handle = early.current_bridge_index = -1;
+        early.current_bridge_handle = early.current_bridge_index = kNoBridge;
         return static_cast<int32_t>(s);
     }
     early.current_bridge_handle = static_cast<int32_t>(handle);
@@ -95,7 +94,7 @@ int32_t configure_chain(Jtag& j, const char* name, const char* path) {
 }
 
 int32_t load_firmware_over_jtag(Context& ctx, const char* path) {
-    if (ctx.early.current_bridge_handle == -1) return KAVREL_NO_BOARD;
+    if (ctx.early.current_bridge_handle == kNoBridge) return KAVREL_NO_BOARD;
     const auto handle = static_cast<FT_HANDLE>(ctx.early.current_bridge_handle);
     FT_SetBitMode(handle, kJtagDirectionMask, FT_BITMODE_ASYNC_BITBANG);
     FtdiJtagPins pins(handle);
