@@ -40,33 +40,27 @@ void fill_grid(const DiagState& diag, float (&grid)[kEyePhases][kEyeSteps], int 
         }
 }
 
-void bitbang_transport(Context& ctx) {
-    ctx.side_channel_select = 0;
-    ctx.early.spi_transport_mode = 0;
-}
-
 // The block in reads of at most 32000 bytes through the serial engine, the
 // port back in bit-bang afterwards on every path. A failing read gives its
 // 8-bit result, unless the way back to bit-bang fails too; a way back that
 // fails after good reads is a failure as well.
 int32_t read_result_block(Context& ctx, const BoardRecord& board) {
     const FT_HANDLE port = board.ftdi_handle[kSpiBridgePort];
-    ctx.side_channel_select = 0;
-    ctx.early.spi_transport_mode = kMpsseTransportMode;
+    select_spi_transport(ctx, kMpsseTransportMode);
     int32_t result = set_up_mpsse(port);
     for (uint32_t at = 0; result == KAVREL_OK && at < kBerResultBytes; at += kMaxBlockRead) {
         const auto n = static_cast<uint16_t>(std::min(kMaxBlockRead, kBerResultBytes - at));
         result = bus_transaction(ctx, board, {kAvalonRead, kResultBlock + at, n}, {}, {ctx.diag.ber_results + at, n});
     }
     const int32_t restored = restore_bitbang(port);
-    bitbang_transport(ctx);
+    select_spi_transport(ctx, kBitbangTransportMode);
     return restored != KAVREL_OK ? restored : result;
 }
 
 int32_t start_scan(Context& ctx, const BoardRecord& board, const BerReportPaths& paths) {
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     if (const int32_t s = restore_bitbang(board.ftdi_handle[kSpiBridgePort]); s != KAVREL_OK) return s;
-    bitbang_transport(ctx);
+    select_spi_transport(ctx, kBitbangTransportMode);
     return KAVREL_OK;
 }
 

@@ -4,6 +4,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/selection.h"
+#include "brdctl/early/bus_transaction.h"
 
 namespace kavrel::brdctl {
 
@@ -20,8 +21,7 @@ void leave_board(Context& ctx, BoardRecord& current) {
 }
 
 int32_t select_board(Context& ctx, int32_t index, int32_t count) {
-    ctx.side_channel_select = 0;
-    ctx.early.spi_transport_mode = 0;
+    select_spi_transport(ctx, kBitbangTransportMode);
     if (BoardRecord* current = ctx.current()) leave_board(ctx, *current);
     if (const int32_t s = make_current(ctx, index, count); s != KAVREL_OK) return s;
     const BoardRecord& board = ctx.boards[index];

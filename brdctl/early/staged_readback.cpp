@@ -10,6 +10,7 @@
 #include "brdctl/adc/readback_entry.h"
 #include "brdctl/clock/spi_bridge_byte_access.h"
 #include "brdctl/core/process_clock.h"
+#include "brdctl/early/bus_transaction.h"
 #include "brdctl/early/spi_port_modes.h"
 
 namespace kavrel::brdctl {
@@ -38,8 +39,7 @@ public:
     }
 
     int32_t begin_cycle(bool last_cycle) override {
-        ctx_.side_channel_select = 0;
-        ctx_.early.spi_transport_mode = 0;
+        select_spi_transport(ctx_, kBitbangTransportMode);
         return last_cycle ? restore_bitbang(port_) : KAVREL_OK;
     }
 
@@ -117,7 +117,7 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
                              {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
                              more_cycles);
     return guarded([&] {
-        context().early.spi_transport_mode = 0;
+        context().early.spi_transport_mode = kBitbangTransportMode;
         return read_staged_data(context(), call, kStagedWordsPerCall);
     });
 }
