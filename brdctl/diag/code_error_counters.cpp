@@ -1,6 +1,7 @@
 // The code-error counters of the JESD204B lanes: started and stopped by the
 // host, optionally together with a capture of matching length, and read per
 // lane and in total while they run or after they stop.
+#include "brdctl/adc/capture_registers.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -16,8 +17,6 @@ constexpr uint32_t kTotalErrors = 0x8000C;
 constexpr uint32_t kSecondCounterWord = 0x80010;
 constexpr uint32_t kRepeatControl = 0x80014;
 constexpr uint32_t kConverterResolution = 0x80018;
-constexpr uint32_t kCaptureControl = 0x420000;
-constexpr uint32_t kTriggerControl = 0x420004;
 constexpr uint32_t kReceiverHd = 0x440030;
 
 constexpr uint32_t kMaxLanes = 8;

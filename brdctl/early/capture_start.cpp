@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_plan.h"
+#include "brdctl/adc/capture_registers.h"
+#include "brdctl/adc/trigger.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/process_clock.h"
@@ -19,14 +21,9 @@ constexpr uint64_t kLimitWords = uint64_t{1} << 29;
 constexpr uint32_t kChunkBudgetWords = 32000;
 constexpr uint32_t kBitpackChunkBudgetBits = 512000;
 constexpr uint32_t kControlUnit = 256;
-constexpr uint32_t kCaptureControl = 0x420000;
-constexpr uint32_t kTransceiverBit = 0x8;
-constexpr uint32_t kStartBit = 0x1;
 constexpr uint32_t kMasterSlaveOption = 0x20;  // bit 5 of sysrefbasedtrigger
 constexpr uint32_t kSoftwareTriggerBit = 0x2;  // bit 1 of sysrefbasedtrigger
 constexpr uint32_t kMasterSlaveTriggerBits = 0x88;
-constexpr int32_t kImmediate = 0;
-constexpr int32_t kSoftwareTrigger = 2;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
@@ -75,15 +72,15 @@ uint32_t capture_control(const BoardRecord& r, uint64_t words) {
     auto v = static_cast<uint32_t>(ceil_div(words, kControlUnit) * kControlUnit);
     if (r.transceivermode != 0) v *= static_cast<uint32_t>(r.transceiverdatalengthmultiplier);
     v = v / 16 * 16;
-    return r.transceivermode > 0 ? v | kTransceiverBit : v & ~kTransceiverBit;
+    return r.transceivermode > 0 ? v | kCaptureTransceiver : v & ~kCaptureTransceiver;
 }
 
 void compose_trigger(BoardRecord& r, int32_t mode, uint8_t flags) {
     r.trigger_mode = mode;
     uint32_t word = static_cast<uint32_t>(r.iscapturetriggersma) << 8;
-    if (mode != kImmediate) word += flags;
+    if (mode != kTriggerImmediate) word += flags;
     if (r.sysrefbasedmasterslavetrigger == 1 && (r.sysrefbasedtrigger & kMasterSlaveOption)) {
-        if (mode == kSoftwareTrigger) r.sysrefbasedtrigger |= kSoftwareTriggerBit;
+        if (mode == kTriggerSoftware) r.sysrefbasedtrigger |= kSoftwareTriggerBit;
         else r.sysrefbasedtrigger &= ~kSoftwareTriggerBit;
         word |= r.sysrefbasedtrigger << 8 | kMasterSlaveTriggerBits;
     }
@@ -115,7 +112,7 @@ int32_t start_capture(Context& ctx, uint32_t samples, int32_t mode, uint8_t flag
     const uint32_t control = capture_control(*r, words);
     std::printf("\nconfigreg_val = 0x%X", control);
     std::printf("\nRX_CAPTURE_REG 0x%X : 0x%X : 4", kCaptureControl, control);
-    const uint32_t started = mode == kImmediate ? control | kStartBit : control;
+    const uint32_t started = mode == kTriggerImmediate ? control | kCaptureStart : control;
     std::printf("\nRX_CAPTURE_REG 0x%X : 0x%X : 4", kCaptureControl, started);
     compose_trigger(*r, mode, flags);
     r->capture_start_clock = static_cast<uint32_t>(process_clock_ms());
