@@ -11,13 +11,12 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/process_clock.h"
+#include "brdctl/early/ddr_limit.h"
 
 namespace kavrel::brdctl {
 
 namespace {
 
-constexpr uint64_t kTransceiverLimitWords = uint64_t{1} << 28;
-constexpr uint64_t kLimitWords = uint64_t{1} << 29;
 constexpr uint32_t kChunkBudgetWords = 32000;
 constexpr uint32_t kBitpackChunkBudgetBits = 512000;
 constexpr uint32_t kControlUnit = 256;
@@ -100,7 +99,7 @@ int32_t start_capture(Context& ctx, uint32_t samples, int32_t mode, uint8_t flag
     uint64_t words = slots == 0 ? samples : ceil_div(samples, slots) * slots;
     if (r->active_channel_count != r->numberofchannels)
         words = words * static_cast<uint64_t>(r->active_channel_count) / static_cast<uint64_t>(r->numberofchannels);
-    const uint64_t limit = r->transceivermode != 0 ? kTransceiverLimitWords : kLimitWords;
+    const uint64_t limit = ddr_limit_words(r->transceivermode);
     if (words > limit) {
         const uint64_t k = slots == 0 ? 0
                                       : limit / slots * active_pattern_slots(*r) /

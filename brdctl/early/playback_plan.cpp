@@ -2,6 +2,7 @@
 
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/pattern_plan.h"
+#include "brdctl/early/ddr_limit.h"
 
 namespace kavrel::brdctl {
 
@@ -11,8 +12,6 @@ constexpr uint8_t kTriggerEnabled = 0x80;
 constexpr uint8_t kHardwareTrigger = 0x02;
 constexpr int32_t kNoTrigger = 0, kModeHardware = 1, kModeSoftware = 2;
 constexpr uint32_t kSoftwareModeBit = 1u << 14;
-constexpr uint64_t kTransceiverLimitWords = uint64_t{1} << 28;
-constexpr uint64_t kLimitWords = uint64_t{1} << 29;
 constexpr uint64_t kPlayUnit = 256;
 
 }  // namespace
@@ -35,7 +34,7 @@ int32_t start_playback_plan(Context& ctx, uint32_t samples) {
     uint64_t words = 0;
     if (pattern_source_words(*r, samples, false, words) != KAVREL_OK)
         return configured ? KAVREL_BEYOND_LIMITS : KAVREL_NO_DAC_SESSION;
-    const uint64_t limit = r->dac_transceivermode != 0 ? kTransceiverLimitWords : kLimitWords;
+    const uint64_t limit = ddr_limit_words(r->dac_transceivermode);
     const bool too_large = words > limit;
     const auto size = static_cast<uint32_t>((too_large ? limit : words) / kPlayUnit * kPlayUnit);
     const int32_t result = too_large ? static_cast<int32_t>(KAVREL_TOO_LARGE | static_cast<uint32_t>(limit / 1024))
