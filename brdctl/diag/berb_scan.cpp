@@ -10,6 +10,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
 
@@ -27,11 +28,9 @@ constexpr uint32_t kBerbStart = 0x1;
 constexpr uint32_t kBerbFinished = 0x2;
 
 constexpr uint32_t kEyeMonitorOnForBerb = 7;
-constexpr int32_t kChannelCount = 8;  // channel index i is logical channel i
 constexpr auto kStatusWait = std::chrono::milliseconds(100);
 
 constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
-constexpr uint32_t kRecordBytes = 16;
 
 int32_t BERB_Register_Write(uint32_t base, uint32_t word_index, uint32_t value) {
     return write_register(base + 4 * word_index, value);
@@ -64,15 +63,10 @@ uint32_t record_word(const uint8_t* record, int index) {
            b[3];
 }
 
-// Record p x 64 + s: error count low and high word, then bit count low and high.
-void fill_grid(const DiagState& diag, float (&grid)[kEyePhases][kEyeSteps], int first_step) {
-    for (int p = 0; p < kEyePhases; ++p)
-        for (int s = first_step; s < kEyeSteps; ++s) {
-            const uint8_t* record = diag.ber_results + (p * kEyeSteps + s) * kRecordBytes;
-            const uint64_t errors = uint64_t{record_word(record, 1)} << 32 | record_word(record, 0);
-            const uint64_t bits = uint64_t{record_word(record, 3)} << 32 | record_word(record, 2);
-            grid[p][s] = error_ratio(errors, bits);
-        }
+// Error count low and high word, then bit count low and high.
+BerCounts record_counts(const uint8_t* record) {
+    return {uint64_t{record_word(record, 1)} << 32 | record_word(record, 0),
+            uint64_t{record_word(record, 3)} << 32 | record_word(record, 2)};
 }
 
 // dwell_time x 100 truncated toward zero, when it fits 32 bits.
@@ -105,7 +99,7 @@ int32_t engine_finished() {
 
 int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
     read_result_block(diag);
-    fill_grid(diag, diag.ber_grids.upper, 0);
+    fill_ber_grid(diag.ber_results, diag.ber_grids.upper, 0, record_counts);
     select_eye_half(channel, EyeHalf::lower);
     start_engine(channel);
     return KAVREL_OK;
@@ -114,7 +108,7 @@ int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
 int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReportPaths& paths) {
     read_result_block(diag);
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
-    fill_grid(diag, diag.ber_grids.lower, 1);
+    fill_ber_grid(diag.ber_results, diag.ber_grids.lower, 1, record_counts);
     const int32_t report = write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
     // The eye monitor is switched off even when the reports failed.
     select_eye_half(channel, EyeHalf::upper);
@@ -124,7 +118,7 @@ int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReport
 
 int32_t berb_eye_scan(DiagState& diag, int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
     BerReportPaths paths;
-    if (channel_index < 0 || channel_index >= kChannelCount || !make_ber_report_paths(folder, paths))
+    if (channel_index < 0 || channel_index >= kBerChannels || !make_ber_report_paths(folder, paths))
         return KAVREL_BEYOND_LIMITS;
     const auto channel = static_cast<uint32_t>(channel_index);
     switch (step) {

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
+#include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_grids.h"
 
 namespace kavrel::brdctl {
-
-inline constexpr uint32_t kBerResultBytes = 32768;  // 2048 records of 16 bytes
 
 struct DiagState {
     // The pattern-checker scan measures every cell afresh on each call.

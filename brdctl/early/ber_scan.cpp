@@ -10,6 +10,7 @@
 #include "brdctl/clock/spi_bridge_byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_reports.h"
 #include "brdctl/early/bus_transaction.h"
 #include "brdctl/early/spi_port_modes.h"
@@ -20,8 +21,6 @@ namespace {
 
 constexpr uint32_t kResultBlock = 0x810000;
 constexpr uint32_t kMaxBlockRead = 32000;
-constexpr size_t kRecordBytes = 16;
-constexpr int32_t kChannelCount = 8;
 constexpr auto kFirstWait = std::chrono::milliseconds(1000);
 constexpr auto kSecondWait = std::chrono::milliseconds(1);
 
@@ -31,14 +30,8 @@ uint64_t le64(const uint8_t* b) {
     return v;
 }
 
-// Record p x 64 + s: the error count, then the compared-bit count.
-void fill_grid(const DiagState& diag, float (&grid)[kEyePhases][kEyeSteps], int first_step) {
-    for (int p = 0; p < kEyePhases; ++p)
-        for (int s = first_step; s < kEyeSteps; ++s) {
-            const uint8_t* record = diag.ber_results + (p * kEyeSteps + s) * kRecordBytes;
-            grid[p][s] = error_ratio(le64(record), le64(record + 8));
-        }
-}
+// The error count, then the compared-bit count.
+BerCounts record_counts(const uint8_t* record) { return {le64(record), le64(record + 8)}; }
 
 // The block in reads of at most 32000 bytes through the serial engine, the
 // port back in bit-bang afterwards on every path. A failing read gives its
@@ -66,14 +59,14 @@ int32_t start_scan(Context& ctx, const BoardRecord& board, const BerReportPaths&
 
 int32_t read_upper(Context& ctx, const BoardRecord& board) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
-    fill_grid(ctx.diag, ctx.diag.ber_grids.upper, 0);
+    fill_ber_grid(ctx.diag.ber_results, ctx.diag.ber_grids.upper, 0, record_counts);
     return KAVREL_OK;
 }
 
 int32_t read_lower_and_report(Context& ctx, const BoardRecord& board, int32_t channel, const BerReportPaths& paths) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
-    fill_grid(ctx.diag, ctx.diag.ber_grids.lower, 1);
+    fill_ber_grid(ctx.diag.ber_results, ctx.diag.ber_grids.lower, 1, record_counts);
     return write_ber_reports(paths, ctx.diag.ber_grids, channel);
 }
 
@@ -84,7 +77,7 @@ int32_t wait_step(std::chrono::milliseconds wait) {
 
 int32_t berb_eye_scan(Context& ctx, int32_t channel_index, const char* folder, int32_t step) {
     BerReportPaths paths;
-    if (channel_index < 0 || channel_index >= kChannelCount || !make_ber_report_paths(folder, paths))
+    if (channel_index < 0 || channel_index >= kBerChannels || !make_ber_report_paths(folder, paths))
         return KAVREL_BEYOND_LIMITS;
     const BoardRecord* board = ctx.current();
     switch (step) {
