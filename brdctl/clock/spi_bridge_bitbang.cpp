@@ -32,20 +32,16 @@ bool spi_command_fits(size_t send_count, size_t receive_count) {
     return send_count <= kSpiStageBytes && receive_count <= kSpiStageBytes - send_count;
 }
 
-int32_t spi_command(Context& ctx, FT_HANDLE handle, size_t send_count, size_t receive_count) {
-    if (!spi_command_fits(send_count, receive_count)) return KAVREL_BEYOND_LIMITS;
-    const std::span<uint8_t> stage{ctx.clock.spi.stage, send_count + receive_count};
-    std::fill(stage.begin() + static_cast<std::ptrdiff_t>(send_count), stage.end(), uint8_t{0});
-    if (const int32_t r = discard_queued(ctx, handle); r != KAVREL_OK) return r;
-    return bitbang_exchange(ctx, handle, stage, kSpiCommandTimeoutMs, stage);
-}
-
 int32_t BitbangSpiTransport::exchange(std::span<const uint8_t> request, size_t receive_bytes,
                                       std::span<uint8_t>& received) {
     if (!fits(request.size(), receive_bytes)) return KAVREL_BEYOND_LIMITS;
-    std::copy(request.begin(), request.end(), ctx_.clock.spi.stage);
-    if (const int32_t r = spi_command(ctx_, handle_, request.size(), receive_bytes); r != KAVREL_OK) return r;
-    received = {ctx_.clock.spi.stage + request.size(), receive_bytes};
+    const std::span<uint8_t> stage{ctx_.clock.spi.stage, request.size() + receive_bytes};
+    const auto answer = std::copy(request.begin(), request.end(), stage.begin());
+    std::fill(answer, stage.end(), uint8_t{0});
+    if (const int32_t r = discard_queued(ctx_, handle_); r != KAVREL_OK) return r;
+    if (const int32_t r = bitbang_exchange(ctx_, handle_, stage, kSpiCommandTimeoutMs, stage); r != KAVREL_OK)
+        return r;
+    received = stage.last(receive_bytes);
     return KAVREL_OK;
 }
 

@@ -17,13 +17,6 @@ inline constexpr uint32_t kSpiCommandTimeoutMs = 10000;
 // Whether the bytes sent and the zero bytes after them fit one frame.
 bool spi_command_fits(size_t send_count, size_t receive_count);
 
-// Sends the first send_count bytes of ctx.clock.spi.stage and then
-// receive_count zero bytes on the library-wide select line, after
-// discarding whatever the port had queued. On KAVREL_OK the stage holds
-// one received byte per byte sent, the answer in the last receive_count.
-// KAVREL_BEYOND_LIMITS (nothing sent) when they do not fit one frame.
-int32_t spi_command(Context& ctx, FT_HANDLE handle, size_t send_count, size_t receive_count);
-
 class BitbangSpiTransport final : public SpiBridgeTransport {
 public:
     BitbangSpiTransport(Context& ctx, FT_HANDLE handle) : ctx_(ctx), handle_(handle) {}
@@ -31,6 +24,10 @@ public:
     bool fits(size_t request_bytes, size_t receive_bytes) const override {
         return spi_command_fits(request_bytes, receive_bytes);
     }
+    // The request, then receive_bytes zero bytes, on the library-wide select
+    // line, after discarding whatever the port had queued; both go through
+    // ctx.clock.spi.stage, where `received` views the answer.
+    // KAVREL_BEYOND_LIMITS (nothing sent) when they do not fit one frame.
     int32_t exchange(std::span<const uint8_t> request, size_t receive_bytes,
                      std::span<uint8_t>& received) override;
 

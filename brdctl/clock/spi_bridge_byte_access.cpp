@@ -45,7 +45,7 @@ int32_t access_fpga_bus(Context& ctx, const SpiBridgePortSettings& port, const A
         return static_cast<int32_t>(s);
     }
     ctx.side_channel_select = port.select_line;
-    BitbangSpiTransport transport(ctx, record.ftdi_handle[kSpiBridgePort]);
+    BitbangSpiTransport transport(ctx, handle);
     // The transaction's result is an 8-bit value.
     const auto result = static_cast<uint8_t>(run_spi_request(transport, request, read_data));
     const FT_STATUS closed = release_port(handle);

@@ -14,7 +14,6 @@ namespace {
 int32_t altera_spi_command(Context& ctx, const BoardRecord& board, std::span<const uint8_t> send,
                            std::span<uint8_t> receive) {
     BitbangSpiTransport transport(ctx, board.ftdi_handle[kSpiBridgePort]);
-    if (!transport.fits(send.size(), receive.size())) return KAVREL_BEYOND_LIMITS;
     std::span<uint8_t> received;
     if (const int32_t r = transport.exchange(send, receive.size(), received); r != KAVREL_OK) return r;
     std::copy(received.begin(), received.end(), receive.begin());
