@@ -23,12 +23,12 @@ constexpr auto kSettleTime = std::chrono::milliseconds(5);
 int32_t verify(const BoardRecord& board, int32_t lane_setting, int32_t pattern, int32_t duration_ms,
                int32_t* const (&results)[4], int32_t* error_flag) {
     if (const int32_t s = write_sequence({{kReceiverLanes, static_cast<uint32_t>(lane_setting)},
-                                     {kReceiverSetting, 0},
-                                     {kReceiverInversion, static_cast<uint32_t>(board.invertserdesdata)},
-                                     {kVerifierRun, 0},
-                                     {kVerifierMode, 2},
-                                     {kVerifierPattern, static_cast<uint32_t>(pattern)},
-                                     {kVerifierRun, 1}});
+                                          {kReceiverSetting, 0},
+                                          {kReceiverInversion, static_cast<uint32_t>(board.invertserdesdata)},
+                                          {kVerifierRun, 0},
+                                          {kVerifierMode, 2},
+                                          {kVerifierPattern, static_cast<uint32_t>(pattern)},
+                                          {kVerifierRun, 1}});
         s != KAVREL_OK)
         return s;
     std::this_thread::sleep_for(std::chrono::milliseconds(duration_ms));

@@ -16,13 +16,12 @@ constexpr int32_t kTransmitChannelCount = sizeof kTransmitChannels / sizeof kTra
 
 int32_t controller_write(const ControllerGroup& group, uint32_t logical_channel, uint32_t offset, uint32_t value,
                          OnFailure on_failure) {
-    const struct {
-        uint32_t address;
-        uint32_t value;
-    } writes[] = {{group.channel, logical_channel}, {group.offset, offset}, {group.data, value},
-                  {group.command, kControllerWrite}};
+    const RegisterValue writes[] = {{group.channel, logical_channel},
+                                    {group.offset, offset},
+                                    {group.data, value},
+                                    {group.command, kControllerWrite}};
     int32_t status = KAVREL_OK;
-    for (const auto& w : writes) {
+    for (const RegisterValue& w : writes) {
         status = write_register(w.address, w.value);
         if (status != KAVREL_OK && on_failure == OnFailure::stop) return status;
     }
