@@ -2,8 +2,8 @@
 #include "brdctl/clock/streamer_config.h"
 
 #include "brdctl/core/exports.h"
-#include "brdctl/diag/reconfiguration.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/diag/reconfiguration.h"
 
 namespace kavrel::brdctl {
 
