@@ -6,7 +6,8 @@
 
 namespace kavrel::capconsole {
 
-const char kUsageLine[] = "usage: capconsole [--data-dir DIR] [--virtual [--virtual-set NAME=VALUE]...] [--help] [--version]";
+const char kUsageLine[] =
+    "usage: capconsole [--data-dir DIR] [--virtual [--virtual-set NAME=VALUE]...] [--help] [--version]";
 
 const char kHelpText[] =
     "Connects to board RE10RARa, runs one software-triggered capture of 4 x 65536\n"
@@ -65,7 +66,9 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
             return true;
         };
         auto is_option = [&](std::string_view option) {
-            return arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
+            // The option alone, or followed by '=' (an argument that begins with
+            // the option and is not the option is longer, so the index holds).
+            return arg == option || (arg.starts_with(option) && arg[option.size()] == '=');
         };
 
         std::string value;

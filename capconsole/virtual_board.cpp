@@ -25,8 +25,9 @@ bool plug_virtual_board(const std::vector<VirtualSetting>& settings, std::string
         error = "cannot plug a virtual board";
         return false;
     }
-    if (kavrel_emu_set_source(board, virtual_source_description().c_str()) != 0) {
-        error = "the virtual board does not take the source '" + virtual_source_description() + "'";
+    const std::string source = virtual_source_description();
+    if (kavrel_emu_set_source(board, source.c_str()) != 0) {
+        error = "the virtual board does not take the source '" + source + "'";
         return false;
     }
     for (const VirtualSetting& s : settings)
