@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "jtag_board.h"
 #include "support/temp_file.h"
-#include "tests/brdctl/early/jtag_board.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(JtagConfiguration, AGoodConfigurationReportsEveryStepAndLeavesThePortForT
     expect_data_path_port();
     // The reopened port keeps the handle the listing gave it.
     EXPECT_EQ(ctx().early.current_bridge_handle, static_cast<int32_t>(old_handle));
-    EXPECT_EQ(ctx().boards[0].ftdi_handle[test::kJtagPort], old_handle);
+    EXPECT_EQ(ctx().boards[0].ftdi_handle[test::kPortD], old_handle);
 }
 
 TEST_F(JtagConfiguration, ASecondConfigurationStartsFromTheDataPathMode) {

@@ -14,8 +14,8 @@
 #include "brdctl/early/jtag_configuration.h"
 #include "brdctl/early/jtag_program.h"
 #include "brdctl/early/jtag_tap.h"
+#include "jtag_board.h"
 #include "support/temp_file.h"
-#include "tests/brdctl/early/jtag_board.h"
 
 namespace {
 
