@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "printed_call.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/temp_file.h"
@@ -51,11 +51,10 @@ protected:
         ASSERT_EQ(KAVREL72BrdCtrl_Initialize_ADC_Session(lists.names.data(), lists.values.data()), 0);
     }
     int32_t start(uint32_t samples, int32_t mode = 0, uint8_t flags = 0) {
-        ::testing::internal::CaptureStdout();
-        const int32_t status = KAVREL72BrdCtrl_Start_ADC_to_DDR(samples, nullptr, mode, flags);
-        std::fflush(stdout);
-        printed = ::testing::internal::GetCapturedStdout();
-        return status;
+        const auto p =
+            kavrel::test::printed([&] { return KAVREL72BrdCtrl_Start_ADC_to_DDR(samples, nullptr, mode, flags); });
+        printed = p.out;
+        return p.status;
     }
     std::string printed;
 };
@@ -111,16 +110,17 @@ TEST_P(TriggerWords, AreComposedAsTheStartWouldWriteThem) {
 // The session starts with sysrefbasedtrigger 185 (0xB9: bit 5 set, bit 1 clear).
 INSTANTIATE_TEST_SUITE_P(
     Cases, TriggerWords,
-    ::testing::Values(TriggerCase{"immediateIgnoresTheFlags", {{"Is Capture Trigger SMA", "1"}}, 0, 0x05, 0x100, 0xB9},
-                      TriggerCase{"flagsAddedInOtherModes", {{"Is Capture Trigger SMA", "1"}}, 2, 0x05, 0x105, 0xB9},
-                      TriggerCase{"masterSlaveSoftware", {{"SYSREF Based Master Slave Trigger", "1"}}, 2, 0, 0xBB88, 0xBB},
-                      TriggerCase{"masterSlaveHardware", {{"SYSREF Based Master Slave Trigger", "1"}}, 1, 0, 0xB988, 0xB9},
-                      TriggerCase{"masterSlaveNeedsBit5",
-                                  {{"SYSREF Based Master Slave Trigger", "1"}, {"SYSREF Based Trigger", "0x1B"}},
-                                  2,
-                                  0,
-                                  0x00,
-                                  0x1B}),
+    ::testing::Values(
+        TriggerCase{"immediateIgnoresTheFlags", {{"Is Capture Trigger SMA", "1"}}, 0, 0x05, 0x100, 0xB9},
+        TriggerCase{"flagsAddedInOtherModes", {{"Is Capture Trigger SMA", "1"}}, 2, 0x05, 0x105, 0xB9},
+        TriggerCase{"masterSlaveSoftware", {{"SYSREF Based Master Slave Trigger", "1"}}, 2, 0, 0xBB88, 0xBB},
+        TriggerCase{"masterSlaveHardware", {{"SYSREF Based Master Slave Trigger", "1"}}, 1, 0, 0xB988, 0xB9},
+        TriggerCase{"masterSlaveNeedsBit5",
+                    {{"SYSREF Based Master Slave Trigger", "1"}, {"SYSREF Based Trigger", "0x1B"}},
+                    2,
+                    0,
+                    0x00,
+                    0x1B}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Capture, TransceiverModeCountsInItsLengthUnitsAndSetsBit3) {
@@ -144,7 +144,9 @@ TEST_F(Capture, ACaptureBeyondTheLimitIsRefusedWithItsLargestSize) {
 
 TEST_F(Capture, ABitPackedCapturePlansWholeGroups) {
     // 32-bit groups of two 14-bit samples: 16000 groups, 32000 words a chunk.
-    session({{"Bit Packing", "1"}, {"Number of Bits", "14"}, {"Bit Packing Channel Pattern", "C1S1[13:0],C0S0[4:0],C1S2[13:0]"}});
+    session({{"Bit Packing", "1"},
+             {"Number of Bits", "14"},
+             {"Bit Packing Channel Pattern", "C1S1[13:0],C0S0[4:0],C1S2[13:0]"}});
     ASSERT_EQ(start(70000), 0);
     EXPECT_EQ(record().bitpack_chunk_words, 32000u);
     EXPECT_EQ(record().cycle_count, 3u);
@@ -181,12 +183,13 @@ protected:
         Call c{-1, -1, -1, 0};
         int32_t legacy = -1, zero = -1;
         const int32_t pattern[] = {1, 2};
-        ::testing::internal::CaptureStdout();
-        c.status = KAVREL72BrdCtrl_Read_DDR_to_File(capture_path.c_str(), nullptr, nullptr, preview.data(), pattern, 2,
+        const auto p = kavrel::test::printed([&] {
+            return KAVREL72BrdCtrl_Read_DDR_to_File(capture_path.c_str(), nullptr, nullptr, preview.data(), pattern, 2,
                                                     nullptr, nullptr, 0, timeout_ms, &c.kept, &total, &legacy, &zero,
                                                     &c.more);
-        std::fflush(stdout);
-        printed = ::testing::internal::GetCapturedStdout();
+        });
+        c.status = p.status;
+        printed = p.out;
         c.total = total;
         return c;
     }

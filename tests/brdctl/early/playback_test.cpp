@@ -4,10 +4,10 @@
 // converter without bit packing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "printed_call.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/temp_file.h"
@@ -24,11 +24,9 @@ protected:
         DacSessionSettings settings{};
         settings.numberofbits = bits;
         settings.trigger_flags = flags;
-        ::testing::internal::CaptureStdout();
-        const int32_t status = KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&settings);
-        std::fflush(stdout);
-        printed = ::testing::internal::GetCapturedStdout();
-        return status;
+        const auto p = kavrel::test::printed([&] { return KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&settings); });
+        printed = p.out;
+        return p.status;
     }
     Bytes area(int index, size_t n) const {
         const uint8_t* a = kavrel::brdctl::context().adc.staging[index];

@@ -3,11 +3,11 @@
 // the host's register list.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "printed_call.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/record_fields.h"
@@ -57,12 +57,14 @@ const std::vector<const char*> kSkippedDacKeys{
 
 TEST_F(Sessions, TheAdcListSkipsTheKeysThisBoardLacks) {
     for (const char* key : kSkippedAdcKeys) EXPECT_FALSE(known(adc, key)) << key;
-    for (const char* key : {"ADC Mode", "JESD IP Core_LaneSync", "Number of Channels"}) EXPECT_TRUE(known(adc, key)) << key;
+    for (const char* key : {"ADC Mode", "JESD IP Core_LaneSync", "Number of Channels"})
+        EXPECT_TRUE(known(adc, key)) << key;
 }
 
 TEST_F(Sessions, TheDacListSkipsTheKeysThisBoardLacks) {
     for (const char* key : kSkippedDacKeys) EXPECT_FALSE(known(dac, key)) << key;
-    for (const char* key : {"Number of Bits", "Binary Channel Mode", "Invert SERDES Data"}) EXPECT_TRUE(known(dac, key)) << key;
+    for (const char* key : {"Number of Bits", "Binary Channel Mode", "Invert SERDES Data"})
+        EXPECT_TRUE(known(dac, key)) << key;
 }
 
 TEST_F(Sessions, TheAdcSessionStartsWithItsFewValuesOnly) {
@@ -141,11 +143,9 @@ TEST_F(Sessions, SessionsNeedABoard) {
 class AdcConfiguration : public Sessions {
 protected:
     int32_t configure(double rate = 2.5e9) {
-        ::testing::internal::CaptureStdout();
-        const int32_t status = KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(&rate);
-        std::fflush(stdout);
-        printed = ::testing::internal::GetCapturedStdout();
-        return status;
+        const auto p = kavrel::test::printed([&] { return KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(&rate); });
+        printed = p.out;
+        return p.status;
     }
     std::string printed;
 };
