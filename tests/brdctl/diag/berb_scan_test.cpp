@@ -1,9 +1,9 @@
 // The BER-based eye scan, step by step, against the virtual board's BERB
 // engine and synthetic eye.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,9 +35,6 @@ protected:
     std::string folder() const { return dir.path().string(); }
     std::string plot() const { return text_of((dir.path() / "EyeQ Plot.txt").string()); }
     std::string data() const { return text_of((dir.path() / "berdata.txt").string()); }
-    static bool states(const std::string& report, const std::string& line) {
-        return report.find(line) != std::string::npos;
-    }
     const kavrel::brdctl::EyeGrids& grids() { return ctx().diag.ber_grids; }
 
     TempDir dir;
@@ -102,20 +99,17 @@ TEST_F(BerbScan, ReadsTheUpperHalfAndStartsTheLower) {
 TEST_F(BerbScan, ReportsTheSyntheticEye) {
     full_scan();
     const std::string report = plot();
-    EXPECT_TRUE(states(report, "\nHorizontal Eye Opening Ch 5: 10 phases")) << report;
-    EXPECT_TRUE(states(report, "\nHorizontal Eye Opening Ch 5: 0.31 UI"));
-    EXPECT_TRUE(states(report, "\nOptimum Phase Ch 5         : 20"));
+    EXPECT_TRUE(contains(report, "\nHorizontal Eye Opening Ch 5: 10 phases")) << report;
+    EXPECT_TRUE(contains(report, "\nHorizontal Eye Opening Ch 5: 0.31 UI"));
+    EXPECT_TRUE(contains(report, "\nOptimum Phase Ch 5         : 20"));
     // Upper 0..29, lower 1..24, and the lower step 0 that is never measured.
-    EXPECT_TRUE(states(report, "\nVertical Eye Opening Ch 5  : 55 steps"));
+    EXPECT_TRUE(contains(report, "\nVertical Eye Opening Ch 5  : 55 steps"));
     EXPECT_EQ(report.substr(report.size() - 38), "\nVertical Eye Opening Ch 5  : 55 steps");
     EXPECT_EQ(report.substr(0, 10), "\nPhase    ");
-    EXPECT_TRUE(states(report, "=\n\n63     :"));
-    EXPECT_TRUE(states(report, "\n-63    :"));
+    EXPECT_TRUE(contains(report, "=\n\n63     :"));
+    EXPECT_TRUE(contains(report, "\n-63    :"));
 
-    const std::string values = data();
-    std::vector<std::string> lines;
-    std::istringstream in(values);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto lines = lines_of(data());
     ASSERT_EQ(lines.size(), 127u);
     for (const auto& line : lines) EXPECT_EQ(std::count(line.begin(), line.end(), ','), 31);
     // Upper step 63, column 31 (phase 4): far outside, half the bits in error.
@@ -144,8 +138,8 @@ TEST_F(BerbScan, CountsUseBothWords) {
 TEST_F(BerbScan, GridsAreKeptBetweenCalls) {
     // Step 5 alone right after load analyses all-zero grids: a fully open eye.
     EXPECT_EQ(step(5, 0), 0);
-    EXPECT_TRUE(states(plot(), "\nHorizontal Eye Opening Ch 0: 32 phases"));
-    EXPECT_TRUE(states(plot(), "\nVertical Eye Opening Ch 0  : 128 steps"));
+    EXPECT_TRUE(contains(plot(), "\nHorizontal Eye Opening Ch 0: 32 phases"));
+    EXPECT_TRUE(contains(plot(), "\nVertical Eye Opening Ch 0  : 128 steps"));
 
     full_scan();
     const std::string first = plot();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kavrel/emu.h"
+#include "report_text.h"
 #include "support/board_library.h"
-#include "support/temp_file.h"
 
 namespace kavrel::test {
 
@@ -27,11 +27,6 @@ inline std::vector<uint32_t> read_addresses(int board) {
     for (const auto& a : access_log(board))
         if (!a.write) out.push_back(a.address);
     return out;
-}
-
-inline std::string text_of(const std::string& path) {
-    const auto bytes = read_file(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 inline uint32_t eyeq_register(int board, uint32_t channel, uint32_t offset) {

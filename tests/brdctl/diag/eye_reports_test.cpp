@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "brdctl/diag/eye_reports.h"
-#include "diag_fixture.h"
 #include "eye_grid_builder.h"
 #include "kavrel/brdctl.h"
+#include "report_text.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -18,13 +18,6 @@ using kavrel::brdctl::EyeGrids;
 using namespace kavrel::test;
 
 std::string golden(const char* name) { return text_of(std::string(KAVREL_GOLDEN_DIR) + "/" + name); }
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // An eye open at 28..3 on its centre line, with a few open cells around
 // phase 0, a tiny error ratio at upper step 5 and a ratio of 0.5 at lower 3.

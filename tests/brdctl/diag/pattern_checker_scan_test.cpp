@@ -20,9 +20,6 @@ protected:
         EXPECT_EQ(KAVREL72BrdCtrl_pattern_checker_EyeQ(channel, 0, report_path().c_str()), expected_status);
         return text_of(report_path());
     }
-    static bool states(const std::string& report, const std::string& line) {
-        return report.find(line) != std::string::npos;
-    }
     TempDir dir;
 };
 
@@ -94,11 +91,11 @@ TEST_P(PatternCheckerEyes, ReportStatesTheOpening) {
     const auto& c = GetParam();
     eye(c.channel, c.centre, c.width, c.height, c.lower_height);
     const std::string report = scan(static_cast<int32_t>(c.channel));
-    EXPECT_TRUE(states(report, c.horizontal)) << report;
-    EXPECT_TRUE(states(report, c.ui)) << report;
-    EXPECT_TRUE(states(report, c.optimum)) << report;
-    EXPECT_TRUE(states(report, c.vertical)) << report;
-    EXPECT_TRUE(states(report, "\nSampling time per sample     :  0 ms")) << report;
+    EXPECT_TRUE(contains(report, c.horizontal)) << report;
+    EXPECT_TRUE(contains(report, c.ui)) << report;
+    EXPECT_TRUE(contains(report, c.optimum)) << report;
+    EXPECT_TRUE(contains(report, c.vertical)) << report;
+    EXPECT_TRUE(contains(report, "\nSampling time per sample     :  0 ms")) << report;
     EXPECT_NE(report.back(), '\n');
 }
 
@@ -122,13 +119,13 @@ TEST_F(PatternCheckerScan, PlotCentresTheOptimumPhase) {
     const std::string report = scan(7);
     EXPECT_EQ(report.substr(0, report.find("\nStep")),
               "\nPhase    1 1 1 2 2 2 2 2 2 2 2 2 2 3 3                     1 1 1 1 1 1 1");
-    EXPECT_TRUE(states(report, "\n 0     : x x x x x x x x x x x . . . . . . . . x x x x x x x x x x x x x\n"));
+    EXPECT_TRUE(contains(report, "\n 0     : x x x x x x x x x x x . . . . . . . . x x x x x x x x x x x x x\n"));
     // The open phases narrow towards the last open step.
-    EXPECT_TRUE(states(report, "\n 3     : x x x x x x x x x x x x x x . . x x x x x x x x x x x x x x x x\n"));
-    EXPECT_TRUE(states(report, "\n 4     : x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x\n"));
-    EXPECT_TRUE(states(report, "=\n\n15     :"));  // R = 10 / 2 + 10
-    EXPECT_TRUE(states(report, "\n-14    :"));
-    EXPECT_FALSE(states(report, "\n-15    :"));
+    EXPECT_TRUE(contains(report, "\n 3     : x x x x x x x x x x x x x x . . x x x x x x x x x x x x x x x x\n"));
+    EXPECT_TRUE(contains(report, "\n 4     : x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x x\n"));
+    EXPECT_TRUE(contains(report, "=\n\n15     :"));  // R = 10 / 2 + 10
+    EXPECT_TRUE(contains(report, "\n-14    :"));
+    EXPECT_FALSE(contains(report, "\n-15    :"));
 }
 
 // Points without a result are closed, including L[p][0] of such a phase;
@@ -154,9 +151,9 @@ TEST_F(PatternCheckerScan, PointsWithoutResultAreClosed) {
 TEST_F(PatternCheckerScan, NoResultsAtAllReportPhaseZero) {
     set("eye5_no_result_phases", 0xFFFFFFFF);
     const std::string report = scan(5);
-    EXPECT_TRUE(states(report, "Horizontal Eye Opening Ch 5:  0 phases"));
-    EXPECT_TRUE(states(report, "Optimum Phase Ch 5         :  0"));
-    EXPECT_TRUE(states(report, "Vertical Eye Opening Ch 5  :  0 steps"));
+    EXPECT_TRUE(contains(report, "Horizontal Eye Opening Ch 5:  0 phases"));
+    EXPECT_TRUE(contains(report, "Optimum Phase Ch 5         :  0"));
+    EXPECT_TRUE(contains(report, "Vertical Eye Opening Ch 5  :  0 steps"));
     EXPECT_EQ(report.substr(0, 20), "\nPhase    1 1 1 2 2 ");  // starts at phase 17
 }
 

@@ -8,26 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "brdctl/diag/report_text.h"
 #include "support/earlier_board.h"
 #include "support/temp_file.h"
 
 namespace {
 
 using kavrel::test::kPortA;
-using kavrel::test::read_file;
-
-std::string text_of(const std::string& path) {
-    const auto bytes = read_file(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) out.push_back(text.substr(at, nl - at));
-    if (at < text.size()) out.push_back(text.substr(at));
-    return out;
-}
+using kavrel::test::lines_of;
+using kavrel::test::text_of;
 
 class BerScan : public kavrel::test::EarlierBoardTest {
 protected:
