@@ -143,8 +143,7 @@ TEST_F(Pll, VodComesFromTheSessionSideThatGaveIt) {
 
         std::vector<RegisterWrite> expected;
         for (uint32_t channel : kListA) {
-            const std::vector<RegisterWrite> one{
-                {0x800420, channel}, {0x80042C, 0}, {0x800430, static_cast<uint32_t>(vod)}, {0x800428, 1}};
+            const auto one = analog_write(channel, 0, static_cast<uint32_t>(vod));
             expected.insert(expected.end(), one.begin(), one.end());
         }
         const auto writes = register_writes(board);

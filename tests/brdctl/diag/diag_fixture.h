@@ -29,6 +29,12 @@ inline std::vector<uint32_t> read_addresses(int board) {
     return out;
 }
 
+// One analog setting as the controller takes it: channel, offset, data,
+// then the write command.
+inline std::vector<RegisterWrite> analog_write(uint32_t channel, uint32_t offset, uint32_t value) {
+    return {{0x800420, channel}, {0x80042C, offset}, {0x800430, value}, {0x800428, 1}};
+}
+
 inline uint32_t eyeq_register(int board, uint32_t channel, uint32_t offset) {
     uint32_t v = 0xDEADBEEF;
     kavrel_emu_reconfig_value(board, KAVREL_EMU_RECONFIG_EYE_MONITOR, channel, offset, &v);

@@ -14,10 +14,6 @@ using namespace kavrel::test;
 
 using Reconfiguration = DiagTest;
 
-std::vector<RegisterWrite> analog_write(uint32_t channel, uint32_t offset, uint32_t value) {
-    return {{0x800420, channel}, {0x80042C, offset}, {0x800430, value}, {0x800428, 1}};
-}
-
 TEST_F(Reconfiguration, TransmitIndexMapsThroughTheChannelTable) {
     const uint32_t logical[] = {8, 9, 10, 11, 16, 17, 18, 19};
     for (int32_t index = 0; index < 8; ++index) {
