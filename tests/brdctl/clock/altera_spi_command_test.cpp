@@ -12,9 +12,11 @@
 
 namespace {
 
+using kavrel::test::ExchangeFault;
 using kavrel::test::frame_data;
 using kavrel::test::kSpiBridgePort;
 using kavrel::test::port_log;
+using kavrel::test::with_zeros;
 using Bytes = std::vector<uint8_t>;
 
 // The read of 4 bytes at 0x10 through both encodings.
@@ -42,9 +44,7 @@ protected:
 TEST_F(SpiCommand, ReturnsTheBytesClockedInAfterTheRequest) {
     Bytes receive(26, 0xEE);
     ASSERT_EQ(command(kReadRequest, receive), 0);
-    Bytes sent = kReadRequest;
-    sent.insert(sent.end(), 26, 0x00);
-    EXPECT_EQ(frame_data(port_log(board)), sent);
+    EXPECT_EQ(frame_data(port_log(board)), with_zeros(kReadRequest, 26));
     // Two idle bytes, then the answer packet in both encodings, then idle.
     Bytes expected{0x4A, 0x4A, 0x7A, 0x4D, 0x6A, 0x7D, 0x5B, 0x00, 0x7B, 0x4D, 0x6D};
     expected.resize(26, 0x4A);
@@ -96,12 +96,7 @@ TEST_F(SpiCommand, NeedsACurrentBoard) {
     EXPECT_TRUE(port_log(board).empty());
 }
 
-struct Failure {
-    const char* fault;
-    int32_t status;
-};
-
-class SpiCommandFailures : public SpiCommand, public ::testing::WithParamInterface<Failure> {};
+class SpiCommandFailures : public SpiCommand, public ::testing::WithParamInterface<ExchangeFault> {};
 
 TEST_P(SpiCommandFailures, ReturnTheirCode) {
     ASSERT_EQ(kavrel_emu_fault(board, GetParam().fault, 0, 1), 0);
@@ -109,9 +104,6 @@ TEST_P(SpiCommandFailures, ReturnTheirCode) {
     EXPECT_EQ(command(kReadRequest, receive), GetParam().status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SpiCommandFailures,
-                         ::testing::Values(Failure{"ftdi_write", KAVREL_SHORT_WRITE},
-                                           Failure{"ftdi_read_short", KAVREL_SHORT_READ},
-                                           Failure{"ftdi_read", FT_IO_ERROR}));
+INSTANTIATE_TEST_SUITE_P(Faults, SpiCommandFailures, ::testing::ValuesIn(kavrel::test::kExchangeFaults));
 
 }  // namespace

@@ -10,16 +10,18 @@
 
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
+#include "spi_wire.h"
 #include "support/avalon_bus.h"
 #include "support/board_library.h"
 #include "support/ftdi_listing.h"
-#include "spi_wire.h"
 
 namespace {
 
+using kavrel::test::ExchangeFault;
 using kavrel::test::frame_data;
 using kavrel::test::kSpiBridgePort;
 using kavrel::test::port_log;
+using kavrel::test::with_zeros;
 using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kPortA = "KAVREL72 A";
@@ -28,11 +30,6 @@ constexpr uint32_t kBaud = 3000000;
 constexpr uint32_t kMirror = 0x40000000;
 constexpr uint32_t kSentinel = 0xDEADBEEF;
 constexpr size_t kLargestRead = 10232;
-
-Bytes with_zeros(Bytes b, size_t zeros) {
-    b.insert(b.end(), zeros, 0x00);
-    return b;
-}
 
 class AlteraBytes : public kavrel::test::BoardLibraryTest {
 protected:
@@ -108,9 +105,8 @@ TEST_F(AlteraBytes, ACountOf123IsEscapedInTheHeader) {
 
 TEST_F(AlteraBytes, BridgeBytesInThePayloadAreEscapedOnTheWire) {
     ASSERT_EQ(write(0x20, {0x4A, 0x4D}), 0);
-    EXPECT_EQ(frame_data(port_log(board)),
-              with_zeros({0x7A, 0x7C, 0x00, 0x04, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x20, 0x4D, 0x6A, 0x7B, 0x4D, 0x6D},
-                         26));
+    const Bytes request{0x7A, 0x7C, 0x00, 0x04, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x20, 0x4D, 0x6A, 0x7B, 0x4D, 0x6D};
+    EXPECT_EQ(frame_data(port_log(board)), with_zeros(request, 26));
     EXPECT_EQ(bus(0x20, 2), (Bytes{0x4A, 0x4D}));
     EXPECT_EQ(ctx().current_board, 0);
     expect_port_released();
@@ -249,12 +245,7 @@ TEST_F(AlteraBytes, ARefusedBaudRateResetsTheModeAndCloses) {
     EXPECT_EQ(ctx().current_board, 0);
 }
 
-struct ExchangeFailure {
-    const char* fault;
-    int32_t status;
-};
-
-class ExchangeFailures : public AlteraBytes, public ::testing::WithParamInterface<ExchangeFailure> {};
+class ExchangeFailures : public AlteraBytes, public ::testing::WithParamInterface<ExchangeFault> {};
 
 TEST_P(ExchangeFailures, EndTheTransactionAndStillRelease) {
     ASSERT_EQ(kavrel_emu_fault(board, GetParam().fault, 0, 1), 0);
@@ -264,10 +255,7 @@ TEST_P(ExchangeFailures, EndTheTransactionAndStillRelease) {
     EXPECT_EQ(ctx().current_board, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, ExchangeFailures,
-                         ::testing::Values(ExchangeFailure{"ftdi_write", KAVREL_SHORT_WRITE},
-                                           ExchangeFailure{"ftdi_read_short", KAVREL_SHORT_READ},
-                                           ExchangeFailure{"ftdi_read", FT_IO_ERROR}));
+INSTANTIATE_TEST_SUITE_P(Faults, ExchangeFailures, ::testing::ValuesIn(kavrel::test::kExchangeFaults));
 
 TEST_F(AlteraBytes, OneFrameHoldsExactlyThisMuch) {
     // Plain header bytes: a read takes 12 + 4r + 10 bytes, a write 12 + n + 26.
@@ -296,7 +284,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Refusals,
     ::testing::Values(
         Refusal{"readOneMoreThanFits",
-                [](Bytes& b) { return KAVREL72BrdCtrl_Altera_Read_Bytes(kPortA, kMask, kBaud, 0, b.data(), 10235, 0); }},
+                [](Bytes& b) {
+                    return KAVREL72BrdCtrl_Altera_Read_Bytes(kPortA, kMask, kBaud, 0, b.data(), 10235, 0);
+                }},
         Refusal{"writeOneMoreThanFits",
                 [](Bytes& b) {
                     return KAVREL72BrdCtrl_Altera_Write_Bytes(kPortA, kMask, kBaud, 0, b.data(), 40922, 0);

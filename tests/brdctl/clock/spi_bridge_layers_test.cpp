@@ -169,7 +169,9 @@ class ScriptedTransport final : public SpiBridgeTransport {
 public:
     explicit ScriptedTransport(Bytes answer, size_t limit = SIZE_MAX) : answer_(std::move(answer)), limit_(limit) {}
 
-    bool fits(size_t request, size_t receive) const override { return request <= limit_ && receive <= limit_ - request; }
+    bool fits(size_t request, size_t receive) const override {
+        return request <= limit_ && receive <= limit_ - request;
+    }
     int32_t exchange(std::span<const uint8_t> request, size_t receive_bytes, std::span<uint8_t>& received) override {
         ++exchanges;
         sent.assign(request.begin(), request.end());

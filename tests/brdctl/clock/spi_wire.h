@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kavrel/brdctl.h"
+#include "kavrel/ftdi_d2xx.h"
 #include "support/discovered_board.h"
 
 namespace kavrel::test {
@@ -14,6 +16,20 @@ namespace kavrel::test {
 inline constexpr int kSpiBridgePort = 0;
 
 inline std::vector<uint8_t> port_log(int board) { return ftdi_written(board, kSpiBridgePort); }
+
+// The bytes sent followed by the zero bytes that clock the answer in.
+inline std::vector<uint8_t> with_zeros(std::vector<uint8_t> bytes, size_t zeros) {
+    bytes.insert(bytes.end(), zeros, 0x00);
+    return bytes;
+}
+
+// A failure of the exchange on the port, and the status it ends with.
+struct ExchangeFault {
+    const char* fault;
+    int32_t status;
+};
+inline const ExchangeFault kExchangeFaults[] = {
+    {"ftdi_write", KAVREL_SHORT_WRITE}, {"ftdi_read_short", KAVREL_SHORT_READ}, {"ftdi_read", FT_IO_ERROR}};
 
 // The data bytes of one frame (idle byte, two bytes per bit, 0xFF): bit 1
 // of each clock-high byte, most significant bit first. The frame's shape is
