@@ -18,6 +18,7 @@
 #include "kavrel/emu.h"
 #include "kavrel/hostlink.h"
 #include "support/temp_file.h"
+#include "support/virtual_board.h"
 
 extern char** environ;
 
@@ -87,12 +88,9 @@ std::vector<uint16_t> source_stream(size_t words) {
     char serials[1024] = {}, ids[1024] = {};
     EXPECT_EQ(Get_Device_List(&count, serials, ids), 0);
     EXPECT_EQ(Initialize_FX3(count - 1), 0);
-    std::vector<uint8_t> bytes(2 * words);
-    EXPECT_EQ(Read_From_FPGA(static_cast<uint32_t>(bytes.size()), bytes.data()), 0);
+    const std::vector<uint16_t> stream = kavrel::test::host_bulk_words(words);
     Close_FX3();
     kavrel_emu_unplug_all();
-    std::vector<uint16_t> stream(words);
-    for (size_t k = 0; k < words; ++k) stream[k] = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
     return stream;
 }
 
