@@ -28,11 +28,16 @@ const std::string kChainChecked =
     "Info: Detected 1 device(s) in chain...\n"
     "Info: Dev1: Altera: 0x29310DD\n";
 
-// Standard output of one attempt at device 1.
-std::string attempt(int retry, const std::string& path, long size, bool done) {
+// Standard output of one attempt at device 1 up to the file's opening.
+std::string attempt_opening(int retry, const std::string& path) {
     std::string s = retry == 0 ? "Info: Configuration setup device #1\n"
                                : "Info: Configuration setup device #1 (Retry# " + std::to_string(retry) + ")\n";
-    s += "Info: Programming file #1: \"" + path + "\" opened...\n";
+    return s + "Info: Programming file #1: \"" + path + "\" opened...\n";
+}
+
+// Standard output of one whole attempt at device 1.
+std::string attempt(int retry, const std::string& path, long size, bool done) {
+    std::string s = attempt_opening(retry, path);
     s += "Info: Programming file size: " + std::to_string(size) + "\n";
     s += "Info: Start configuration process.\nPlease wait...done\n";
     s += "Info: Checking Status\n";
@@ -190,12 +195,9 @@ TEST_F(JtagConfiguration, AFileWithoutAnEndSendsOnlyTheLeadInOfEachAttempt) {
     close(writer);
     EXPECT_EQ(r.status, KAVREL_JTAG_CONFIG_FAILED);
     std::string attempts;
-    for (int a = 0; a < 3; ++a) {
-        attempts += a == 0 ? "Info: Configuration setup device #1\n"
-                           : "Info: Configuration setup device #1 (Retry# " + std::to_string(a) + ")\n";
-        attempts += "Info: Programming file #1: \"" + path + "\" opened...\n";
-        attempts += "Info: Checking Status\nWarning: Configuration of device #1 NOT successful!\n";
-    }
+    for (int a = 0; a < 3; ++a)
+        attempts += attempt_opening(a, path) +
+                    "Info: Checking Status\nWarning: Configuration of device #1 NOT successful!\n";
     EXPECT_EQ(r.out, kChainChecked + attempts);
     std::string errors;
     for (int a = 0; a < 3; ++a) errors += "Error: End of file could not be located!";
