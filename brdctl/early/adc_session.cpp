@@ -28,7 +28,7 @@ void start_adc_session(BoardRecord& r) {
 const SessionSide kAdcSession{kAdcListLimits, adc_keys(), kEarlierBuild, adc_absent_defaults(), start_adc_session,
                               derive_adc_session};
 
-int32_t configure_adc_session(Context& ctx, const double& sampling_rate) {
+int32_t configure_adc_session(Context& ctx, double sampling_rate) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     // A list longer than 30 triples is refused before anything is done.
