@@ -1,6 +1,7 @@
 #include "brdctl/dac/pattern_rows.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "kavrel/brdctl.h"
 
@@ -45,24 +46,28 @@ void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput
     }
     const size_t a = block.values_per_line;
     sources_.clear();
-    size_t step = 0;
-    bool uniform = true;  // every channel of the row has as many lines per row
+    // Uniform: every data byte moves on by as many codes from row to row (a
+    // byte of a channel without a count by none).
+    std::optional<size_t> step;
+    bool uniform = true;
     for (const Byte& b : bytes_) {
         if (b.column == 0) {
             sources_.push_back({0, 0, 0, 0});
             continue;
         }
         const size_t s = size_t{b.stride} * a;
-        uniform = uniform && (step == 0 || s == step);
+        uniform = uniform && (!step || s == *step);
         step = s;
         sources_.push_back({static_cast<size_t>(b.first_line) * a + b.column - 1, s, b.shift, 0xFF});
     }
     const int32_t* const codes = block.codes;
     if (uniform) {
+        const size_t row_step = step.value_or(0);
         for (uint64_t row = 0; row < rows; ++row) {
-            const int32_t* const from = codes + row * step;
+            const int32_t* const from = codes + row * row_step;
             uint8_t* at = out.append(sources_.size());
-            for (const Source& s : sources_) *at++ = static_cast<uint8_t>(static_cast<uint32_t>(from[s.index]) >> s.shift & s.mask);
+            for (const Source& s : sources_)
+                *at++ = static_cast<uint8_t>(static_cast<uint32_t>(from[s.index]) >> s.shift & s.mask);
         }
         return;
     }

@@ -207,6 +207,23 @@ TEST_F(PatternConversion, LastLineWithoutBreakStartsANewBlock) {
     EXPECT_EQ(out[2 * 1024 + 1], 42);
 }
 
+// A byte of a channel that has no count in the format pattern reads the same
+// line in every row, also in a full block, where a line further on in each
+// row would lie beyond the block.
+TEST_F(PatternConversion, ByteOfAChannelWithoutCountReadsOneLine) {
+    session({"5-3,-5-1,2-1,-2-1,4-1,-4-1"});  // no channel 3; entry 1 names line 3
+    constexpr int kLines = 512 * 6;           // one full block
+    std::string text;
+    for (int j = 0; j < kLines; ++j) text += "0 " + std::to_string(j % 200) + " " + std::to_string(j % 251) + "\n";
+    ASSERT_EQ(convert(text_file(text), {{-3, -2}, 3}), kLines);
+    const Bytes out = output();
+    ASSERT_EQ(out.size(), 2u * kLines);
+    for (int r = 0; r < kLines; ++r) {
+        ASSERT_EQ(out[2 * r], 2) << "row " << r;  // column 3 of line 3
+        ASSERT_EQ(out[2 * r + 1], r % 200) << "row " << r;
+    }
+}
+
 TEST_F(PatternConversion, BitPacking) {
     Call twelve_bit;
     twelve_bit.offset_binary = false;
