@@ -32,27 +32,18 @@ using namespace kavrel::brdctl;
 extern "C" {
 
 int32_t Config_Register_Write_Read(const uint8_t* tx, uint32_t count, uint32_t timeout_ms, uint8_t* rx) {
-    return guarded([&] {
-        Context& ctx = context();
-        const BoardRecord* board = ctx.current();
-        if (!board) return int32_t{KAVREL_NO_BOARD};
+    return with_current_board([&](const BoardRecord& board) {
         if (count > 0 && (!tx || !rx)) return int32_t{KAVREL_BEYOND_LIMITS};
-        return bitbang_exchange(ctx, board->ftdi_handle[kSideChannelPort], {tx, count}, timeout_ms, {rx, count});
+        return bitbang_exchange(context(), board.ftdi_handle[kSideChannelPort], {tx, count}, timeout_ms, {rx, count});
     });
 }
 
 int32_t Set_PortC(uint8_t value) {
-    return guarded([&] {
-        const BoardRecord* board = context().current();
-        return board ? set_port_c(*board, value) : int32_t{KAVREL_NO_BOARD};
-    });
+    return with_current_board([&](const BoardRecord& board) { return set_port_c(board, value); });
 }
 
 int32_t KAVREL72BrdCtrl_Clear_Buffer(void) {
-    return guarded([] {
-        const BoardRecord* board = context().current();
-        return board ? clear_buffers(*board) : int32_t{KAVREL_NO_BOARD};
-    });
+    return with_current_board([](const BoardRecord& board) { return clear_buffers(board); });
 }
 
 }  // extern "C"
