@@ -1,6 +1,7 @@
 #include "brdctl/adc/register_list_writes.h"
 
 #include "brdctl/adc/register_list_print.h"
+#include "brdctl/core/registers.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -9,9 +10,7 @@ int32_t print_and_write_register_list(std::span<const RegisterTriple> triples) {
     for (size_t k = 0; k < triples.size(); ++k) {
         const RegisterTriple& t = triples[k];
         print_register_triple(k, t);
-        if (const int32_t s = KAVREL72BrdCtrl_Write_Register_FX3(t.address, t.value, static_cast<int32_t>(t.byte_count));
-            s != 0)
-            return s;
+        if (const int32_t s = write_register(t.address, t.value, static_cast<int32_t>(t.byte_count)); s != 0) return s;
     }
     return KAVREL_OK;
 }
