@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/core/firmware_information.h"
 #include "kavrel/brdctl.h"
 
@@ -70,7 +71,7 @@ int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmw
     if (window_firmware(firmware_information)) size_field *= 2;
     if (size_field > UINT32_MAX) return static_cast<int32_t>(too_large(r));
 
-    const uint64_t chunk = block <= kChunkLimitWords ? kChunkLimitWords / block * block : kChunkLimitWords;
+    const uint64_t chunk = block <= kMaxChunkWords ? kMaxChunkWords / block * block : kMaxChunkWords;
     const uint64_t chunks = words <= chunk ? 1 : ceil_div(words, chunk);
     uint64_t cycles = 1, per_cycle = chunks;
     if (chunks >= kCyclesOfTwenty) {
