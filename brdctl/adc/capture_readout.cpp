@@ -41,8 +41,8 @@ int32_t start_readout(const BoardRecord& record) {
 }
 
 int32_t rearm_immediate(const BoardRecord& record) {
-    constexpr uint32_t kImmediateControl = 8;
-    return record.trigger_mode == kTriggerImmediate ? write_register(kTriggerControl, kImmediateControl) : KAVREL_OK;
+    if (record.trigger_mode != kTriggerImmediate) return KAVREL_OK;
+    return write_register(kTriggerControl, kImmediateTriggerControl);
 }
 
 int32_t read_window_chunk(std::span<uint8_t> raw) {

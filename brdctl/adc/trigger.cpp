@@ -50,10 +50,9 @@ int32_t arm_waiting(BoardRecord& r, uint32_t size_field, int32_t mode, uint8_t f
 
 int32_t arm_capture(BoardRecord& r, uint32_t size_field, int32_t mode, uint8_t flags) {
     if (mode != kTriggerImmediate) return arm_waiting(r, size_field, mode, flags);
-    constexpr uint32_t kImmediateControl = 8;
-    if (const int32_t s = write_register(kTriggerControl, kImmediateControl); s != 0) return s;
+    if (const int32_t s = write_register(kTriggerControl, kImmediateTriggerControl); s != 0) return s;
     if (const int32_t s = write_register(kCaptureControl, size_field | kCaptureStart); s != 0) return s;
-    r.trigger_control_word = kImmediateControl;
+    r.trigger_control_word = kImmediateTriggerControl;
     return KAVREL_OK;
 }
 

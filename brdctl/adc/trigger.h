@@ -13,6 +13,9 @@ inline constexpr int32_t kTriggerImmediate = 0;
 inline constexpr int32_t kTriggerHardware = 1;
 inline constexpr int32_t kTriggerSoftware = 2;
 inline constexpr int32_t kBusyTriggered = 8;
+// The trigger control of mode 0, written when it is armed and again once
+// its readout runs.
+inline constexpr uint32_t kImmediateTriggerControl = 8;
 
 // Writes the trigger control and capture control for `mode` (size_field with
 // bit 3 already set as the session asks) and keeps the composed word in
