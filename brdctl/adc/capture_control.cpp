@@ -17,9 +17,9 @@ int32_t start_capture(BoardRecord& r, uint32_t sample_count, int32_t mode, uint8
     read_firmware_information(firmware);  // a failed read counts as type 0
     if (r.transceivermode == 0) {
         constexpr uint32_t kNoTransceivers = 4;
-        if (const int32_t s = write_register(kTransceiverControl, kNoTransceivers); s != 0) return s;
+        if (const int32_t s = write_register(kPlaybackControl, kNoTransceivers); s != 0) return s;
     }
-    if (const int32_t s = write_register(kPlaybackTrigger, 0); s != 0) return s;
+    if (const int32_t s = write_register(kPlaybackTriggerControl, 0); s != 0) return s;
     r.requested_samples = sample_count;
 
     CapturePlan plan;

@@ -36,7 +36,7 @@ int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms) {
 
 int32_t start_readout(const BoardRecord& record) {
     WriteSequence w;
-    w(kReadoutLength, record.capture_words / 2)(kReadoutCommand, 1)(kReadoutCommand, 0);
+    w(kReadControllerLength, record.capture_words / 2)(kReadControllerCommand, 1)(kReadControllerCommand, 0);
     return w.status();
 }
 

@@ -3,19 +3,14 @@
 
 #include <cstdint>
 
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/firmware_information.h"
 
 namespace kavrel::brdctl {
 
-inline constexpr uint32_t kTransceiverControl = 0x20000;     // written 4 before a capture without transceivers
-inline constexpr uint32_t kPlaybackTrigger = 0x20008;        // written 0 before every capture
-inline constexpr uint32_t kCaptureControl = 0x420000;        // size, transceiver bit 3, start bit 0; bit 1 complete
-inline constexpr uint32_t kTriggerControl = 0x420004;        // trigger control; low byte 0x80 once triggered
-inline constexpr uint32_t kOperationControl = 0x908000;      // 0x40 stops the current operation
-inline constexpr uint32_t kReadoutLength = 0x22010004;       // capture length in 32-bit words
-inline constexpr uint32_t kReadoutCommand = 0x22010000;      // 1 then 0 starts the DDR readout
-inline constexpr uint32_t kCaptureWindow = 0x10000000;       // register window of firmware types 2 and 7
-inline constexpr uint32_t kCaptureWindowBlock = 16384;       // bytes per window read
+inline constexpr uint32_t kOperationControl = 0x908000;  // 0x40 stops the current operation
+inline constexpr uint32_t kCaptureWindow = 0x10000000;   // register window of firmware types 2 and 7
+inline constexpr uint32_t kCaptureWindowBlock = 16384;   // bytes per window read
 
 inline constexpr uint32_t kCaptureComplete = 1u << 1;
 inline constexpr uint32_t kCaptureStart = 1u << 0;

@@ -58,14 +58,13 @@ int32_t arm_capture(BoardRecord& r, uint32_t size_field, int32_t mode, uint8_t f
 
 int32_t fire_software_trigger(BoardRecord& r) {
     if (r.trigger_mode != kTriggerSoftware) return KAVREL_OK;
-    if (master_slave(r)) {
-        if (const int32_t s = write_register(kTriggerControl, r.trigger_control_word & ~kMasterSlaveTrigger); s != 0)
-            return s;
-        return write_register(kTriggerControl, r.trigger_control_word | kMasterSlaveTrigger);
-    }
+    const uint32_t armed = r.trigger_control_word;
+    if (master_slave(r))
+        return write_sequence({{kTriggerControl, armed & ~kMasterSlaveTrigger},
+                               {kTriggerControl, armed | kMasterSlaveTrigger}});
     const int32_t width = r.triggeroutputpulsewidth;
     const uint32_t w = width == 0 ? 0 : static_cast<uint32_t>((static_cast<int64_t>(width) - 1) & 0xFF);
-    const uint32_t t = r.trigger_control_word | w << 18;
+    const uint32_t t = armed | w << 18;
     r.trigger_control_word = t | kArmedFlag;
     return write_register(kTriggerControl, t | kSoftwareTrigger);
 }

@@ -53,7 +53,7 @@ int32_t program_read_controller(const BoardRecord& r) {
 }  // namespace
 
 int32_t start_ddr_to_dac(Context& ctx, uint32_t samples) {
-    if (const int32_t s = write_register(kCaptureTriggerControl, 0); s != 0) return s;
+    if (const int32_t s = write_register(kTriggerControl, 0); s != 0) return s;
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     const bool configured = r->session_mode == kDacSessionMode;
