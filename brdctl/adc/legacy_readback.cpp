@@ -2,21 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
+#include "brdctl/core/file_handle.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 bool valid(const LegacyReadback& q) {
     if (!q.path || !q.samples || !q.samples_this_call || !q.running_total || !q.legacy_state || !q.more_cycles)
@@ -43,7 +39,7 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
     log.write("\nRead DDR to Data Started...");
     log.write("\nCurrent Cycle Count = %d", q.cycle_index);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(q.path, q.cycle_index == 0 ? "wb" : "ab"));
+    FileHandle file(std::fopen(q.path, q.cycle_index == 0 ? "wb" : "ab"));
     if (!file) {
         log.write("\nFile Open Error!");
         *q.legacy_state = r ? r->legacy_read_flag : 0;

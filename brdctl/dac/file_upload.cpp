@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "brdctl/core/exports.h"
+#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/chunk_sender.h"
 #include "brdctl/dac/chunk_sources.h"
 #include "brdctl/dac/playback_control.h"
@@ -14,11 +14,6 @@
 namespace kavrel::brdctl {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool holds_bytes(std::FILE* file, uint64_t bytes) {
     struct stat info {};
@@ -30,7 +25,7 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
     if (const int32_t s = check_upload_order(*r, ctx.dac); s != 0) return s;
-    const File file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file) return KAVREL_FILE_ERROR;
     // What playback plays must come from the file, not from padding.
     if (!holds_bytes(file.get(), 2 * ctx.dac.play_words)) return KAVREL_PATTERN_TOO_SHORT;

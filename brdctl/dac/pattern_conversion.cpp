@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 
+#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
 #include "brdctl/dac/pattern_text.h"
@@ -15,10 +15,6 @@
 namespace kavrel::brdctl {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The layout of a row and n, its data bytes (byte interleaving) or twice
 // its channel-sample cells (bit packing), which sizes blocks and rows.
@@ -72,7 +68,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     rule.multipliers = std::strstr(q.input_path, ".kvr") ? q.line_multipliers : nullptr;
     rule.trim_bits = layout.packed ? 0 : trim_bits_for(r->dac_numberofbits);
 
-    const std::unique_ptr<std::FILE, FileCloser> input(std::fopen(q.input_path, "rb"));
+    const FileHandle input(std::fopen(q.input_path, "rb"));
     if (!input) return KAVREL_CONVERT_INPUT_ERROR;
     PatternOutput output(std::string(q.output_folder) + "/" + kPatternFileName);
     if (!output.is_open()) return KAVREL_CONVERT_OUTPUT_ERROR;

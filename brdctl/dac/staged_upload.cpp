@@ -4,19 +4,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "brdctl/core/diagnostic_log.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/staging.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // The areas hold one byte of each staged word.
 constexpr uint32_t kMaxStagedWords = kStagingAreaBytes;
@@ -28,7 +24,7 @@ int32_t write_ddr_data(Context& ctx, const char* path, int32_t words, int32_t it
     log.write("\nWrite DDR Data Started!");
     log.write("\nCurrent Iteration = %d", iteration);
     log.write("\nTotal Count = %d", total);
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file) {
         log.write("\nFile Open Error.");
         return KAVREL_FILE_ERROR;
