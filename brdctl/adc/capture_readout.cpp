@@ -1,6 +1,6 @@
 #include "brdctl/adc/capture_readout.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "brdctl/adc/capture_plan.h"
 #include "brdctl/adc/capture_registers.h"
@@ -11,19 +11,6 @@
 #include "kavrel/hostlink.h"
 
 namespace kavrel::brdctl {
-
-namespace {
-
-// Window bytes b0 b1 b2 b3 carry the words b2b3, b0b1: the bulk byte order
-// reversed within every 4 bytes.
-void window_to_bulk_order(std::span<uint8_t> bytes) {
-    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
-        std::swap(bytes[i], bytes[i + 3]);
-        std::swap(bytes[i + 1], bytes[i + 2]);
-    }
-}
-
-}  // namespace
 
 int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms) {
     for (;;) {
@@ -51,11 +38,10 @@ int32_t read_window_chunk(std::span<uint8_t> raw) {
     const size_t total = (raw.size() + 3) / 4 * 4;
     std::span<uint8_t> all(raw.data(), total);
     for (size_t offset = 0; offset < total; offset += kCaptureWindowBlock) {
-        const size_t n = std::min<size_t>(kCaptureWindowBlock, total - offset);
-        if (const int32_t s = read_block(kCaptureWindow + static_cast<uint32_t>(offset), all.subspan(offset, n)); s != 0)
-            return s;
+        const auto block = all.subspan(offset, std::min<size_t>(kCaptureWindowBlock, total - offset));
+        if (const int32_t s = read_block(kCaptureWindow + static_cast<uint32_t>(offset), block); s != 0) return s;
     }
-    window_to_bulk_order(all);
+    reverse_word_bytes(all, all.data());
     return KAVREL_OK;
 }
 

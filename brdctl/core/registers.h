@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -14,6 +15,17 @@ inline constexpr int32_t kRegisterBytes = 4;
 // A register value as it travels: its bytes, most significant first.
 inline void put_register_value(uint32_t value, std::span<uint8_t, kRegisterBytes> out) {
     for (int i = 0; i < kRegisterBytes; ++i) out[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+}
+
+// The memory windows carry each 32-bit word with its bytes reversed against
+// the bulk byte order. Whole words only; `out` may be in.data() itself.
+inline void reverse_word_bytes(std::span<const uint8_t> in, uint8_t* out) {
+    for (size_t i = 0; i + kRegisterBytes <= in.size(); i += kRegisterBytes) {
+        uint32_t word;
+        std::memcpy(&word, in.data() + i, sizeof word);
+        word = __builtin_bswap32(word);
+        std::memcpy(out + i, &word, sizeof word);
+    }
 }
 
 // 1 to 4 bytes; other counts get KAVREL_BEYOND_LIMITS without a transfer.

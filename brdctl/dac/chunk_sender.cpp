@@ -1,6 +1,7 @@
 #include "brdctl/dac/chunk_sender.h"
 
 #include "brdctl/core/firmware_information.h"
+#include "brdctl/core/registers.h"
 #include "brdctl/dac/playback_registers.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/hostlink.h"
@@ -12,16 +13,6 @@ namespace {
 constexpr uint32_t kWindowTypeA = 3, kWindowTypeB = 7;
 constexpr int32_t kWindowSegmentFailed = HOSTLINK_FAILED;
 
-// The window takes every 32-bit word with its bytes reversed.
-void swap_words(std::span<const uint8_t> in, uint8_t* out) {
-    for (size_t i = 0; i + 4 <= in.size(); i += 4) {
-        out[i] = in[i + 3];
-        out[i + 1] = in[i + 2];
-        out[i + 2] = in[i + 1];
-        out[i + 3] = in[i];
-    }
-}
-
 }  // namespace
 
 int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk) {
@@ -30,7 +21,7 @@ int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk) {
     if (chunk.empty()) return KAVREL_OK;
     if (information != kWindowTypeA && information != kWindowTypeB)
         return Write_To_FPGA(static_cast<uint32_t>(chunk.size()), chunk.data());
-    swap_words(chunk, dac.swapped);
+    reverse_word_bytes(chunk, dac.swapped);
     // Whole segments only: every planned chunk is a whole number of them.
     for (size_t j = 0; (j + 1) * kPatternWindowSegment <= chunk.size(); ++j) {
         const std::span<const uint8_t> segment(dac.swapped + j * kPatternWindowSegment, kPatternWindowSegment);
