@@ -18,8 +18,6 @@ constexpr uint32_t kCyclesOfTwenty = 2000;  // this many chunks or more: 20 cycl
 uint64_t round_up(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 
-bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
-
 uint32_t samples_per_group(const BoardRecord& r) {
     return r.bitpack_data_bits / static_cast<uint32_t>(r.numberofbits);
 }
@@ -48,7 +46,7 @@ bool window_firmware(uint32_t firmware_information) {
 int32_t check_plan_inputs(const BoardRecord& r) {
     if (r.numberofchannels < 1 || r.active_channel_count < 0) return KAVREL_BEYOND_LIMITS;
     if (r.channel_pattern_count < 0 || r.channel_pattern_count > kPatternSlots) return KAVREL_BEYOND_LIMITS;
-    if (!bitpacked(r)) return r.channel_pattern_count >= 1 ? KAVREL_OK : KAVREL_BEYOND_LIMITS;
+    if (!bit_packed(r)) return r.channel_pattern_count >= 1 ? KAVREL_OK : KAVREL_BEYOND_LIMITS;
     if (r.numberofbits < 1 || samples_per_group(r) < 1 || r.bitpack_group_bits / 16 < 1) return KAVREL_BEYOND_LIMITS;
     return KAVREL_OK;
 }
@@ -56,7 +54,7 @@ int32_t check_plan_inputs(const BoardRecord& r) {
 int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmware_information, CapturePlan& plan) {
     uint64_t words = sample_count;
     uint64_t block_of = static_cast<uint64_t>(r.channel_pattern_count);
-    if (bitpacked(r)) {
+    if (bit_packed(r)) {
         const uint64_t words_per_group = r.bitpack_group_bits / 16;
         words = ceil_div(sample_count, samples_per_group(r)) * words_per_group;
         block_of = words_per_group;
@@ -83,7 +81,7 @@ int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmw
     }
 
     plan.capture_words = static_cast<uint32_t>(words);
-    plan.active_entries = bitpacked(r) ? samples_per_group(r) : active_pattern_slots(r);
+    plan.active_entries = bit_packed(r) ? samples_per_group(r) : active_pattern_slots(r);
     plan.chunk_words = static_cast<uint32_t>(chunk);
     plan.cycle_count = static_cast<uint32_t>(cycles);
     plan.chunks_per_cycle = static_cast<uint32_t>(per_cycle);
@@ -96,7 +94,7 @@ int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmw
 void store_plan(BoardRecord& r, const CapturePlan& plan) {
     r.active_entries = plan.active_entries;
     r.chunk_words = plan.chunk_words;
-    if (bitpacked(r)) {
+    if (bit_packed(r)) {
         r.bitpack_chunk_words = plan.chunk_words;
         r.bitpack_last_chunk_words = plan.last_chunk_words;
     }

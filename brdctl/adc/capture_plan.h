@@ -24,6 +24,9 @@ struct CapturePlan {
     uint32_t size_field = 0;
 };
 
+// Captures are bit-packed when the session's bitpacking is exactly 1.
+inline bool bit_packed(const BoardRecord& record) { return record.bitpacking == 1; }
+
 // The channel_pattern slots whose channel is above 0.
 uint32_t active_pattern_slots(const BoardRecord& record);
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <vector>
 
+#include "brdctl/adc/capture_plan.h"
+
 namespace kavrel::brdctl {
 
 namespace {
@@ -121,7 +123,7 @@ bool prepare_fast_delivery(const BoardRecord& r, std::span<const int32_t> patter
     if (r.numberofbits > 16) return false;
     plan = FastPlan{};
     plan.vector = true;
-    if (r.bitpacking == 1 ? !packed_layout(r, plan) : pattern.empty() || !plain_layout(r, pattern, plan)) return false;
+    if (bit_packed(r) ? !packed_layout(r, plan) : pattern.empty() || !plain_layout(r, pattern, plan)) return false;
 
     uint32_t and_mask = 0, xor_mask = 0;
     if (fold_bitwise(step, and_mask, xor_mask)) {

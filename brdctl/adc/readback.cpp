@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
+#include "brdctl/adc/capture_plan.h"
 #include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/fast_delivery.h"
 #include "brdctl/adc/readback_plan.h"
@@ -15,8 +16,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
-
 bool pattern_fits(std::span<const int32_t> pattern) {
     return std::all_of(pattern.begin(), pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; });
 }
@@ -25,11 +24,11 @@ bool pattern_fits(std::span<const int32_t> pattern) {
 // words in chunks of at least 32768.
 bool plan_fits(const BoardRecord& r) {
     constexpr uint32_t kMaxChunks = 65536;
-    const uint32_t largest = std::max({r.chunk_words, r.last_chunk_words, bitpacked(r) ? r.bitpack_chunk_words : 0u,
-                                       bitpacked(r) ? r.bitpack_last_chunk_words : 0u});
+    const uint32_t largest = std::max({r.chunk_words, r.last_chunk_words, bit_packed(r) ? r.bitpack_chunk_words : 0u,
+                                       bit_packed(r) ? r.bitpack_last_chunk_words : 0u});
     if (r.cycle_count < 1 || largest > kMaxChunkWords) return false;
     if (r.chunks_per_cycle > kMaxChunks || r.chunks_in_last_cycle > kMaxChunks) return false;
-    return !bitpacked(r) || bitpacked_values(r, largest) <= kUnpackedCapacity;
+    return !bit_packed(r) || bitpacked_values(r, largest) <= kUnpackedCapacity;
 }
 
 bool names_fit(const char* path, int channels) {
@@ -98,7 +97,7 @@ private:
         uint32_t placed;
         if (fast_)
             placed = fast_layout_counts(fast_plan_, r_, raw.size() / 2, phase);
-        else if (bitpacked(r_))
+        else if (bit_packed(r_))
             placed = unpack_bitpacked_chunk(r_, raw, step_, unpacked);
         else
             placed = deinterleave_chunk(r_, raw, q_.pattern, step_, phase, unpacked);
@@ -180,7 +179,7 @@ int32_t check_readback(const BoardRecord& r, const ReadbackRequest& q, const Rea
     if (r.numberofchannels < 1 || r.numberofchannels > kMaxCaptureChannels) return KAVREL_BEYOND_LIMITS;
     if (q.pattern.size() > kMaxReadbackPattern || !pattern_fits(q.pattern)) return KAVREL_BEYOND_LIMITS;
     if (r.channel_slot_count_total > kMaxReadbackPattern || r.numberofbits > 32) return KAVREL_BEYOND_LIMITS;
-    if (bitpacked(r)) {
+    if (bit_packed(r)) {
         if (!bitpack_layout_valid(r)) return KAVREL_BEYOND_LIMITS;
     } else if (q.pattern.empty() || r.channel_pattern_count < 1) {
         return KAVREL_BEYOND_LIMITS;
