@@ -1,6 +1,5 @@
 #include "brdctl/adc/legacy_readback.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
@@ -17,9 +16,7 @@ namespace {
 bool valid(const LegacyReadback& q) {
     if (!q.path || !q.samples || !q.samples_this_call || !q.running_total || !q.legacy_state || !q.more_cycles)
         return false;
-    if (q.pattern.empty() || q.pattern.size() > kMaxReadbackPattern) return false;
-    if (!std::all_of(q.pattern.begin(), q.pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; }))
-        return false;
+    if (q.pattern.empty() || !readback_pattern_fits(q.pattern)) return false;
     return q.post.count <= 0 || (q.post.ops && q.post.operands);
 }
 

@@ -16,10 +16,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-bool pattern_fits(std::span<const int32_t> pattern) {
-    return std::all_of(pattern.begin(), pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; });
-}
-
 // As the capture start plans: chunks of at most 262144 words, at most 2^31
 // words in chunks of at least 32768.
 bool plan_fits(const BoardRecord& r) {
@@ -175,9 +171,14 @@ private:
 
 }  // namespace
 
+bool readback_pattern_fits(std::span<const int32_t> pattern) {
+    if (pattern.size() > kMaxReadbackPattern) return false;
+    return std::all_of(pattern.begin(), pattern.end(), [](int32_t c) { return c >= 0 && c <= kChannelSlots; });
+}
+
 int32_t check_readback(const BoardRecord& r, const ReadbackRequest& q, const ReadbackOutputs& o) {
     if (r.numberofchannels < 1 || r.numberofchannels > kMaxCaptureChannels) return KAVREL_BEYOND_LIMITS;
-    if (q.pattern.size() > kMaxReadbackPattern || !pattern_fits(q.pattern)) return KAVREL_BEYOND_LIMITS;
+    if (!readback_pattern_fits(q.pattern)) return KAVREL_BEYOND_LIMITS;
     if (r.channel_slot_count_total > kMaxReadbackPattern || r.numberofbits > 32) return KAVREL_BEYOND_LIMITS;
     if (bit_packed(r)) {
         if (!bitpack_layout_valid(r)) return KAVREL_BEYOND_LIMITS;

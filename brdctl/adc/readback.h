@@ -57,6 +57,9 @@ int32_t check_readback(const BoardRecord& record, const ReadbackRequest& request
 int32_t run_readback(Context& ctx, BoardRecord& record, const ReadbackRequest& request,
                      const ReadbackOutputs& outputs, ChunkSource& source);
 
+// At most kMaxReadbackPattern entries, each a channel 0..kChannelSlots.
+bool readback_pattern_fits(std::span<const int32_t> pattern);
+
 // True when samples are delivered as 32-bit values (two 16-bit entries).
 inline bool wide_samples(const BoardRecord& record) { return record.numberofbits > 16; }
 
