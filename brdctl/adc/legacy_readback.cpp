@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
+#include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
@@ -95,14 +96,7 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
     *q.more_cycles = *q.running_total == 0 ? 0 : 1;
     const bool wide = wide_samples(*r);
     uint16_t* halves = ctx.adc.delivery;  // the merged words are no longer needed
-    for (uint32_t i = 0; i < values; ++i) {
-        if (wide) {
-            halves[2 * i] = static_cast<uint16_t>(unpacked[i]);
-            halves[2 * i + 1] = static_cast<uint16_t>(unpacked[i] >> 16);
-        } else {
-            halves[i] = static_cast<uint16_t>(unpacked[i]);
-        }
-    }
+    split_values(unpacked.data(), values, halves, wide);
     const bool written = write_samples(file.get(), halves, values, wide ? 4 : 2);
     return std::fclose(file.release()) == 0 && written ? KAVREL_OK : KAVREL_FILE_ERROR;
 }
