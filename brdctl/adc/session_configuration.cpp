@@ -1,12 +1,11 @@
 // ADC session configuration: lane mapping, sync and lane polarity, the
 // JESD204B receiver block in its two layouts, and the host's register list.
 #include <cstdio>
-#include <cstring>
-#include <string_view>
 #include <vector>
 
 #include "brdctl/adc/lane_inversion.h"
 #include "brdctl/adc/register_list_writes.h"
+#include "brdctl/adc/session_table.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -72,16 +71,12 @@ int32_t write_layout_b(const BoardRecord& r) {
     return w.status();
 }
 
-std::string_view register_config(const BoardRecord& r) {
-    return {r.register_config, strnlen(r.register_config, sizeof r.register_config)};
-}
-
 int32_t configure(Context& ctx, const double& sampling_rate) {
     BoardRecord* r = ctx.current();
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;
     const bool list = r && r->skipreconfig == 0 && r->register_config_given == 1;
-    if (list && parse_register_list(register_config(*r), triples) != 0) return KAVREL_BEYOND_LIMITS;
+    if (list && parse_register_list(stored_text(r->register_config), triples) != 0) return KAVREL_BEYOND_LIMITS;
     if (r && (r->lane_map_count < 0 || r->lane_map_count > kLanePairs)) return KAVREL_BEYOND_LIMITS;
 
     ctx.adc.readback_pattern_phase = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -73,6 +74,12 @@ inline constexpr std::size_t kBitpackTextLength = kBitpackTextSize - 1;
 // Copies a value into a text field with its terminator; KAVREL_BEYOND_LIMITS
 // when it does not fit.
 int32_t store_text(std::span<char> field, std::string_view value);
+
+// The text a field holds: up to its terminator, or the whole field without one.
+template <std::size_t N>
+std::string_view stored_text(const char (&field)[N]) {
+    return {field, strnlen(field, N)};
+}
 
 // Copies a parsed lane mapping into a side's two tables and pair count.
 struct LaneTables {

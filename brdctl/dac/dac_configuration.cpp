@@ -1,11 +1,11 @@
 // DAC session configuration: lane routing, sync polarity, lane inversion,
 // the multiframe word, the JESD204B transmitter in its two layouts and the
 // host's register list; then the session is ready for uploads.
-#include <cstring>
 #include <vector>
 
 #include "brdctl/adc/lane_inversion.h"
 #include "brdctl/adc/register_list_writes.h"
+#include "brdctl/adc/session_table.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -98,10 +98,6 @@ int32_t write_separate_layout(const BoardRecord& r) {
     return w.status();
 }
 
-std::string_view register_config(const BoardRecord& r) {
-    return {r.dac_register_config, strnlen(r.dac_register_config, sizeof r.dac_register_config)};
-}
-
 // What the record must hold for the steps below to be carried out: the
 // lane pairs within their tables, at most 30 register triples, a multiframe
 // of at least 4 octets, and (separate layout) no more lanes than the
@@ -110,8 +106,8 @@ int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples
     if (r.dac_lanemapping_count < 0 || r.dac_lanemapping_count > kLanePairs) return KAVREL_BEYOND_LIMITS;
     if (multiframe_octets(r) < kMinMultiframeOctets) return KAVREL_BEYOND_LIMITS;
     if (r.dac_ipselection == 1 && r.dac_jesdipcore_l > kTransmitterLanes) return KAVREL_BEYOND_LIMITS;
-    if (r.dac_register_config_given != 0 && parse_register_list(register_config(r), triples) != KAVREL_OK)
-        return KAVREL_BEYOND_LIMITS;
+    const std::string_view list = stored_text(r.dac_register_config);
+    if (r.dac_register_config_given != 0 && parse_register_list(list, triples) != KAVREL_OK) return KAVREL_BEYOND_LIMITS;
     return KAVREL_OK;
 }
 
