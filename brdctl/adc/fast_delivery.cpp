@@ -122,7 +122,6 @@ bool prepare_fast_delivery(const BoardRecord& r, std::span<const int32_t> patter
     if constexpr (std::endian::native != std::endian::little) return false;
     if (r.numberofbits > 16) return false;
     plan = FastPlan{};
-    plan.vector = true;
     if (bit_packed(r) ? !packed_layout(r, plan) : pattern.empty() || !plain_layout(r, pattern, plan)) return false;
 
     uint32_t and_mask = 0, xor_mask = 0;
