@@ -47,7 +47,8 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_Start_ADC_to_DDR(uint32_t sample_count, const void*, int32_t trigger_mode,
                                          uint8_t adc_trigger_flags) {
-    return with_current_board([&](BoardRecord& r) { return start_capture(r, sample_count, trigger_mode, adc_trigger_flags); });
+    return with_current_board(
+        [&](BoardRecord& r) { return start_capture(r, sample_count, trigger_mode, adc_trigger_flags); });
 }
 
 int32_t KAVREL72BrdCtrl_Write_Config2(int32_t, const void*) {

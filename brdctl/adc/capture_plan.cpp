@@ -35,7 +35,8 @@ uint32_t too_large(const BoardRecord& r) {
 
 uint32_t active_pattern_slots(const BoardRecord& r) {
     const int32_t n = std::clamp(r.channel_pattern_count, 0, kPatternSlots);
-    return static_cast<uint32_t>(std::count_if(r.channel_pattern, r.channel_pattern + n, [](int32_t c) { return c > 0; }));
+    const auto active = [](int32_t c) { return c > 0; };
+    return static_cast<uint32_t>(std::count_if(r.channel_pattern, r.channel_pattern + n, active));
 }
 
 bool window_firmware(uint32_t firmware_information) {

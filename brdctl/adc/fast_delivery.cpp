@@ -60,8 +60,8 @@ bool packed_layout(const BoardRecord& r, FastPlan& plan) {
     std::vector<Slot> row;
     for (int e = 0; e < r.bitpack_entry_count; ++e) {
         const uint32_t c = r.bitpack_channel[e];
-        if (c == 0 || c > static_cast<uint32_t>(r.numberofchannels) || r.bitpack_msb[e] != msb || r.bitpack_lsb[e] != lsb)
-            return false;
+        if (c == 0 || c > static_cast<uint32_t>(r.numberofchannels)) return false;
+        if (r.bitpack_msb[e] != msb || r.bitpack_lsb[e] != lsb) return false;
         row.push_back({static_cast<int32_t>(c), r.bitpack_sample[e]});
     }
     if (!split_into_runs(row, r.channel_slot_count, r.numberofchannels, plan)) return false;
@@ -143,7 +143,8 @@ uint32_t fast_layout_counts(const FastPlan& plan, BoardRecord& r, size_t words, 
     if (!plan.bitpacked)
         pattern_phase = static_cast<int32_t>((static_cast<uint64_t>(pattern_phase) + words % plan.rows.row_words) %
                                              plan.rows.row_words);
-    for (int c = 1; c <= kChannelSlots; ++c) r.chunk_channel_samples[c - 1] = static_cast<uint32_t>(rows * plan.per_row[c]);
+    for (int c = 1; c <= kChannelSlots; ++c)
+        r.chunk_channel_samples[c - 1] = static_cast<uint32_t>(rows * plan.per_row[c]);
     return static_cast<uint32_t>(rows * plan.placed_per_row);
 }
 

@@ -143,7 +143,8 @@ void unpack_fields(std::span<const uint8_t> raw, uint64_t first, const FieldStre
 #ifdef KAVREL_VECTOR_KERNELS
     // Field bits and the shift must fit one 32-bit lane.
     if (vector && s.width <= 25 && cpu_has_avx512vbmi()) {
-        for (; i < out.size() && (first + i) % kLanes != 0; ++i) out[i] = finish(field_at(raw, (first + i) * s.width, s.width), s);
+        for (; i < out.size() && (first + i) % kLanes != 0; ++i)
+            out[i] = finish(field_at(raw, (first + i) * s.width, s.width), s);
         i += unpack_vectors(raw, first + i, s, out.subspan(i));
     }
 #else

@@ -125,8 +125,9 @@ private:
             const uint64_t room = state_.expected[c] - std::min(state_.kept[c], state_.expected[c]);
             int32_t* preview = q_.preview ? q_.preview + state_.preview_start[c] + state_.kept[c] : nullptr;
             state_.kept[c] += for_each_kept(state_.position[c], n, ratio_, room, [&](uint64_t i) {
-                if (preview) *preview++ = static_cast<int32_t>(wide_ ? samples[2 * i] | uint32_t{samples[2 * i + 1]} << 16
-                                                                     : samples[i]);
+                if (!preview) return;
+                const uint32_t high = wide_ ? uint32_t{samples[2 * i + 1]} << 16 : 0;
+                *preview++ = static_cast<int32_t>((wide_ ? samples[2 * i] : samples[i]) | high);
             });
             state_.position[c] += n;
             state_.written[c] += n * entries;

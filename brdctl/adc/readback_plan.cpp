@@ -53,7 +53,8 @@ void expected_channel_counts(const BoardRecord& r, std::span<const int32_t> patt
                 e += uint64_t{call.words(j)} * 16 / r.bitpack_group_bits * r.channel_slot_count[c - 1];
             if (call.last_cycle && call.chunks > 0) e = channel_share(r);
         } else {
-            const auto slots = static_cast<uint64_t>(std::count(pattern.begin(), pattern.end(), static_cast<int32_t>(c)));
+            const auto slots =
+                static_cast<uint64_t>(std::count(pattern.begin(), pattern.end(), static_cast<int32_t>(c)));
             for (uint32_t j = 0; j < call.chunks; ++j) e += call.words(j) / pattern.size() * slots;
             if (call.last_cycle && call.chunks > 0 && plain_trim(r)) e = channel_share(r);
         }

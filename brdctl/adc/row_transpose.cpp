@@ -40,7 +40,8 @@ struct alignas(64) RunIndex {
 };
 
 void run_indexes(const RowLayout& layout, uint32_t run, RunIndex& index) {
-    const uint32_t L = layout.row_words, R = layout.run_words, per_half = static_cast<uint32_t>(kHalfWords) / layout.runs;
+    const uint32_t L = layout.row_words, R = layout.run_words;
+    const uint32_t per_half = static_cast<uint32_t>(kHalfWords) / layout.runs;
     for (uint32_t l = 0; l < 32; ++l)
         index.lane[l] = static_cast<uint16_t>(l < per_half ? l / R * L + run * R + l % R : 0);
 }

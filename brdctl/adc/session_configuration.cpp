@@ -88,7 +88,8 @@ int32_t configure(Context& ctx, const double& sampling_rate) {
     WriteSequence w;
     for (int32_t i = 0; i < r->lane_map_count; ++i)
         w((kLaneMapBase + r->lane_map_lane[i]) * kLaneMapStride, r->lane_map_value[i]);
-    w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))(kLaneInversion, lane_inversion_mask(r->enableindividuallaneinversion, r->invertserdesdata));
+    w(kSyncPolarity, static_cast<uint32_t>(r->invertsyncpolarity))
+        (kLaneInversion, lane_inversion_mask(r->enableindividuallaneinversion, r->invertserdesdata));
     if (w.status() != 0) return w.status();
     if (const int32_t s = r->ipselection == 1 ? write_layout_a(*r) : write_layout_b(*r); s != 0) return s;
     if (!list) return KAVREL_OK;

@@ -11,7 +11,8 @@ int32_t read_bitpack_layout(const BoardRecord& r, BitpackLayout& out) {
     if (r.dac_bitpack_count < 0 || r.dac_bitpack_count > kBitpackEntries) return KAVREL_BEYOND_LIMITS;
     BitpackLayout layout;
     for (int32_t k = 0; k < r.dac_bitpack_count; ++k) {
-        const PackedField f{r.dac_bitpack_channel[k], r.dac_bitpack_sample[k], r.dac_bitpack_msb[k], r.dac_bitpack_lsb[k]};
+        const PackedField f{r.dac_bitpack_channel[k], r.dac_bitpack_sample[k], r.dac_bitpack_msb[k],
+                            r.dac_bitpack_lsb[k]};
         if (f.msb < f.lsb) return KAVREL_BEYOND_LIMITS;
         // A data field is msb - lsb + 1 bits wide, a filler one bit fewer.
         const uint64_t bits = uint64_t{f.msb} - f.lsb + (f.channel != 0 ? 1 : 0);

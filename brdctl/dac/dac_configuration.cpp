@@ -66,9 +66,9 @@ int32_t write_packed_layout(const BoardRecord& r) {
     // Sums modulo 2^32: a field out of range carries into its neighbour.
     w(0x40094, (M - 1) * (1u << 24) + (K - 1) * (1u << 16) + (F - 1) * (1u << 8) + r.dac_jesdipcore_scr * (1u << 7) +
                    (L - 1));
-    w(0x40098, (N - 1) + r.dac_jesdipcore_cs * (1u << 6) + (NT - 1) * (1u << 8) + r.dac_jesdipcore_subclass * (1u << 13) +
-                   (S - 1) * (1u << 16) + r.dac_jesdipcore_jesdv * (1u << 21) + r.dac_jesdipcore_tailbits * (1u << 24) +
-                   r.dac_jesdipcore_hd * (1u << 31));
+    w(0x40098, (N - 1) + r.dac_jesdipcore_cs * (1u << 6) + (NT - 1) * (1u << 8) +
+                   r.dac_jesdipcore_subclass * (1u << 13) + (S - 1) * (1u << 16) + r.dac_jesdipcore_jesdv * (1u << 21) +
+                   r.dac_jesdipcore_tailbits * (1u << 24) + r.dac_jesdipcore_hd * (1u << 31));
     if (r.dac_useoldmcfirmware == 0) {
         constexpr uint32_t kLaneIdsLow = 0x03020100, kLaneIdsHigh = 0x07060504;
         w(0x400A0, kLaneIdsLow)(0x400A4, kLaneIdsHigh)(0x400B0, four_checksums(r, 0))(0x400B4, four_checksums(r, 4));
@@ -106,8 +106,8 @@ int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples
     if (r.dac_lanemapping_count < 0 || r.dac_lanemapping_count > kLanePairs) return KAVREL_BEYOND_LIMITS;
     if (multiframe_octets(r) < kMinMultiframeOctets) return KAVREL_BEYOND_LIMITS;
     if (r.dac_ipselection == 1 && r.dac_jesdipcore_l > kTransmitterLanes) return KAVREL_BEYOND_LIMITS;
-    const std::string_view list = stored_text(r.dac_register_config);
-    if (r.dac_register_config_given != 0 && parse_register_list(list, triples) != KAVREL_OK) return KAVREL_BEYOND_LIMITS;
+    if (r.dac_register_config_given != 0 && parse_register_list(stored_text(r.dac_register_config), triples) != 0)
+        return KAVREL_BEYOND_LIMITS;
     return KAVREL_OK;
 }
 
@@ -125,10 +125,12 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     WriteSequence w;
     for (int32_t p = 0; p < r->dac_lanemapping_count; ++p)
         w((r->dac_lanemapping_target[p] + kLaneRouteBase) * kLaneRouteStride, r->dac_lanemapping_lane[p]);
-    w(kSyncPolarity, static_cast<uint32_t>(r->dac_invertsyncpolarity))(kLaneInversion, lane_inversion_mask(r->dac_enableindividuallaneinversion, r->dac_invertserdesdata))
+    w(kSyncPolarity, static_cast<uint32_t>(r->dac_invertsyncpolarity))
+        (kLaneInversion, lane_inversion_mask(r->dac_enableindividuallaneinversion, r->dac_invertserdesdata))
         (kMultiframeWord, multiframe_word(*r));
     if (w.status() != 0) return w.status();
-    if (const int32_t s = r->dac_ipselection == 1 ? write_separate_layout(*r) : write_packed_layout(*r); s != 0) return s;
+    const int32_t layout = r->dac_ipselection == 1 ? write_separate_layout(*r) : write_packed_layout(*r);
+    if (layout != 0) return layout;
     if (const int32_t s = print_and_write_register_list(triples); s != 0) return s;
 
     ready_for_uploads(ctx, *r);

@@ -42,7 +42,8 @@ int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayo
 }
 
 int32_t check_request(const ConversionRequest& q) {
-    if (!q.input_path || !q.delimiters || !q.output_folder || !q.names || !q.values) return KAVREL_CONVERT_BEYOND_LIMITS;
+    if (!q.input_path || !q.delimiters || !q.output_folder || !q.names || !q.values)
+        return KAVREL_CONVERT_BEYOND_LIMITS;
     if (q.values_per_line < 0 || static_cast<uint32_t>(q.values_per_line) > kMaxValuesPerLine || q.byte_count < 0)
         return KAVREL_CONVERT_BEYOND_LIMITS;
     if (std::strlen(q.output_folder) > kMaxOutputFolderLength) return KAVREL_CONVERT_BEYOND_LIMITS;

@@ -84,7 +84,8 @@ int32_t PackedRows::prepare(const BoardRecord& r) {
     if (const int32_t s = read_bitpack_layout(r, layout_); s != KAVREL_OK) return s;
     offset_ = 16 - static_cast<int64_t>(r.dac_numberofbits);
     for (const PackedField& f : layout_.fields)
-        if (f.channel != 0 && (int64_t{f.lsb} + offset_ < 0 || int64_t{f.msb} + offset_ > 31)) return KAVREL_BEYOND_LIMITS;
+        if (f.channel != 0 && (int64_t{f.lsb} + offset_ < 0 || int64_t{f.msb} + offset_ > 31))
+            return KAVREL_BEYOND_LIMITS;
     pending_ = 0;
     pending_bits_ = 0;
     return KAVREL_OK;

@@ -142,7 +142,8 @@ size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
         do {
             int32_t* values = out + lines * values_per_line_;
             const char* stop = parse_to_line_feed<kPlainDigits>(line, values);
-            const size_t length = static_cast<size_t>(stop - line) + (stop != data_end ? 1 : 0);  // the closing feed is no character
+            // The line feed after the data is no character of the line.
+            const size_t length = static_cast<size_t>(stop - line) + (stop != data_end ? 1 : 0);
             // A longer line is split where the read stops: parse it again
             // within that bound.
             line = length <= kPatternLineRead ? line + length : parse_line(line, line + kPatternLineRead, values);

@@ -29,7 +29,8 @@ PatternSize round_for_ddr(uint64_t source_words) {
     const uint64_t s = size.too_large ? kPatternLimitWords : source_words;
     const uint64_t play = s / kPlayUnit * kPlayUnit;
     size.play_words = static_cast<uint32_t>(play);
-    size.words = static_cast<uint32_t>(play % kAlignmentTest == 0 ? play : (play / kAlignmentWords + 1) * kAlignmentWords);
+    const uint64_t aligned = play % kAlignmentTest == 0 ? play : (play / kAlignmentWords + 1) * kAlignmentWords;
+    size.words = static_cast<uint32_t>(aligned);
     return size;
 }
 
