@@ -2,6 +2,7 @@
 // initialisation leaves them (used by the tests and the benchmarks).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -57,8 +58,8 @@ inline void set_bitpacking(brdctl::BoardRecord& r, std::span<const BitpackField>
         if (f.channel) {
             r.bitpack_data_bits += f.msb - f.lsb + 1;
             r.bitpack_group_bits += f.msb - f.lsb + 1;
-            if (f.channel <= static_cast<uint32_t>(r.numberofchannels) && f.sample > r.channel_slot_count[f.channel - 1])
-                r.channel_slot_count[f.channel - 1] = f.sample;
+            if (f.channel <= static_cast<uint32_t>(r.numberofchannels))
+                r.channel_slot_count[f.channel - 1] = std::max(r.channel_slot_count[f.channel - 1], f.sample);
         } else {
             r.bitpack_group_bits += f.msb - f.lsb;
         }

@@ -43,13 +43,10 @@ TEST_F(AdcSession, ConsoleListFillsTheRecord) {
     EXPECT_EQ(r.numberofchannels, 4);
     EXPECT_EQ(r.channel_pattern_count, 8);
     EXPECT_EQ(r.channel_slot_count_total, 8);
-    EXPECT_EQ(first(r.channel_pattern, 8),
-              (std::vector<int32_t>{1, 1, 2, 2, 3, 3, 4, 4}));
-    EXPECT_EQ(first(r.channel_slot_index, 8),
-              (std::vector<int32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(first(r.channel_pattern, 8), (std::vector<int32_t>{1, 1, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(first(r.channel_slot_index, 8), (std::vector<int32_t>{1, 2, 1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(r.channel_pattern_uneven, 0);
-    EXPECT_EQ(first(r.channel_slot_count, 5),
-              (std::vector<uint32_t>{2, 2, 2, 2, 0}));
+    EXPECT_EQ(first(r.channel_slot_count, 5), (std::vector<uint32_t>{2, 2, 2, 2, 0}));
     EXPECT_EQ(r.active_channel_count, 4);
     EXPECT_EQ(r.numberofbits, 16);
     EXPECT_EQ(r.jesdipcore_cs, 0u);

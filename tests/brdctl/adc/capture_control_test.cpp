@@ -92,8 +92,10 @@ TEST_F(CaptureControl, MasterSlaveVariantPulsesTheSysrefTrigger) {
     ASSERT_EQ(start(262144, 2), 0);
     EXPECT_EQ(record().sysrefbasedtrigger, 171u);  // bit 1 set for mode 2
     const uint32_t t = 0x80 | 171 * 256 | 0x88;
-    EXPECT_EQ(writes_after_start(), (std::vector<RegisterWrite>{
-                                        {0x420004, 0}, {0x420000, 0x40008}, {0x420004, t & ~0x2080u}, {0x420004, t | 0x2080}}));
+    EXPECT_EQ(writes_after_start(), (std::vector<RegisterWrite>{{0x420004, 0},
+                                                                 {0x420000, 0x40008},
+                                                                 {0x420004, t & ~0x2080u},
+                                                                 {0x420004, t | 0x2080}}));
     EXPECT_EQ(record().trigger_control_word, t | 0x2080);
 
     // Its software trigger raises bit 10.
@@ -121,7 +123,8 @@ TEST_F(CaptureControl, SoftwareTriggerAddsThePulseWidth) {
     // The poll reports 8 and acknowledges: the status byte and bit 10 cleared, then bit 3 set.
     kavrel_emu_access_clear(board_);
     EXPECT_EQ(busy(), 8);
-    EXPECT_EQ(register_writes(board_), (std::vector<RegisterWrite>{{0x420004, 0x7C0008 & ~0x8u}, {0x420004, 0x7C0008}}));
+    EXPECT_EQ(register_writes(board_),
+              (std::vector<RegisterWrite>{{0x420004, 0x7C0008 & ~0x8u}, {0x420004, 0x7C0008}}));
 
     record().triggeroutputpulsewidth = 0;
     ASSERT_EQ(start(), 0);

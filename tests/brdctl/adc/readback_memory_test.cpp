@@ -251,7 +251,8 @@ TEST_F(ReadToMemory, BitPackedToneCaptureDeliversTheConverterCodes) {
     const double frequency[] = {0.01, 0.013, 0.0005, 0.25}, amplitude[] = {0.9, 0.5, 0.99, 0.1};
     for (int c = 0; c < 4; ++c)
         for (uint64_t i = 0; i < 65536; ++i) {
-            const double v = amplitude[c] * 2047 * std::sin(2 * std::numbers::pi * frequency[c] * static_cast<double>(i));
+            const double phase = 2 * std::numbers::pi * frequency[c] * static_cast<double>(i);
+            const double v = amplitude[c] * 2047 * std::sin(phase);
             ASSERT_EQ(buffer[c * 65536 + i], std::llround(v) + 2048) << "channel " << c << " sample " << i;
         }
 }

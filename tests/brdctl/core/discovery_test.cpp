@@ -36,7 +36,8 @@ protected:
         for (const auto& b : boards) {
             const int id = kavrel_emu_plug(b.serial, 1);
             ASSERT_EQ(kavrel_emu_set(id, "ftdi_ports", b.ports), 0);
-            for (const auto& [port, text] : b.descriptions) ASSERT_EQ(kavrel_emu_ftdi_set_description(id, port, text), 0);
+            for (const auto& [port, text] : b.descriptions)
+                ASSERT_EQ(kavrel_emu_ftdi_set_description(id, port, text), 0);
         }
     }
 };

@@ -49,9 +49,9 @@ protected:
     void expect_ddr_holds(const Bytes& pattern, size_t words) {
         const auto got = ddr(words);
         for (size_t i = 0; i < words; ++i) {
-            const uint16_t want = 2 * i + 1 < pattern.size() ? static_cast<uint16_t>(pattern[2 * i] | pattern[2 * i + 1] << 8)
-                                  : 2 * i < pattern.size() ? pattern[2 * i]
-                                                           : 0;
+            const uint16_t low = 2 * i < pattern.size() ? pattern[2 * i] : 0;
+            const uint16_t high = 2 * i + 1 < pattern.size() ? pattern[2 * i + 1] : 0;
+            const auto want = static_cast<uint16_t>(low | high << 8);
             ASSERT_EQ(got[i], want) << "word " << i;
         }
     }
@@ -86,7 +86,8 @@ TEST_F(PatternUpload, FileInChunksThenPlayback) {
     EXPECT_EQ(done, 1);
     EXPECT_EQ(bulk_lengths(), (std::vector<uint32_t>{131072, 131072, 131072, 32768}));
     expect_ddr_holds(pattern, 212992);  // beyond the file's end, zeros
-    EXPECT_EQ(register_writes(board), (std::vector<W>{{0x20004, 0}, {0x20000, 12496 * 16 + 2}, {0x20000, 12496 * 16 + 3}}));
+    EXPECT_EQ(register_writes(board),
+              (std::vector<W>{{0x20004, 0}, {0x20000, 12496 * 16 + 2}, {0x20000, 12496 * 16 + 3}}));
     EXPECT_EQ(setting(board, "playback_state"), kLooping);
     EXPECT_EQ(setting(board, "playback_length"), 12496);
     EXPECT_EQ(record().dac_stream_active, 1);
@@ -140,7 +141,8 @@ TEST_F(PatternUpload, TriggerWordsAtTheStartAndArmingAfterTheLastChunk) {
          1,
          kWaiting},
         {"mode 2 with pulse width 32", 0x80, {}, {0, 0x80}, {0x7C0088, 0x7C008C}, 2, kLooping},
-        {"mode 2 with pulse width 0", 0x80, {{"Trigger Output Pulse Width", "0"}}, {0, 0x80}, {0x88, 0x8C}, 2, kLooping},
+        {"mode 2 with pulse width 0", 0x80, {{"Trigger Output Pulse Width", "0"}}, {0, 0x80}, {0x88, 0x8C}, 2,
+         kLooping},
         {"mode 2, master-slave", 0x80, {{"Sysref Based Master Slave Trigger", "1"}}, {0, 0x5400, 0x5580},
          {0x5580, 0xD580}, 2, kLooping},
         {"mode 1, master-slave", 0x82, {{"Sysref Based Master Slave Trigger", "1"}}, {2, 0x1402, 0x1582}, {0x158A}, 1,
@@ -307,7 +309,8 @@ TEST_F(PatternUpload, FaultsDuringAnUploadCloseIt) {
             if (by_array) {
                 status = KAVREL72BrdCtrl_Write_DDR_from_Array(pattern.data(), 0, 10000, nullptr, 131072, &done);
             } else {
-                while (status == 0 && done != 1) status = KAVREL72BrdCtrl_Write_DDR_from_File(path.c_str(), 0, 0, &done);
+                while (status == 0 && done != 1)
+                    status = KAVREL72BrdCtrl_Write_DDR_from_File(path.c_str(), 0, 0, &done);
             }
             EXPECT_EQ(status, c.status) << c.name << (by_array ? " (array)" : " (file)");
             EXPECT_EQ(done, 0) << c.name;
