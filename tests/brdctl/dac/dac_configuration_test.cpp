@@ -16,20 +16,6 @@ using W = RegisterWrite;
 
 class DacConfiguration : public DacTest {
 protected:
-    // Initialises, clears the log, then configures: the writes are the
-    // configuration's own.
-    int32_t run(const ParameterLists& extra, const DacSessionSettings& settings = dac_settings()) {
-        ParameterLists lists = dac_link_lists();
-        lists.names += "\n" + extra.names;
-        lists.values += "\n" + extra.values;
-        EXPECT_EQ(KAVREL72BrdCtrl_Initialize_DAC_Session(lists.names.data(), lists.values.data()), 0);
-        kavrel_emu_access_clear(board);
-        ::testing::internal::CaptureStdout();
-        const int32_t status = KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&settings);
-        std::fflush(stdout);
-        printed = ::testing::internal::GetCapturedStdout();
-        return status;
-    }
     uint32_t written(uint32_t address) {
         uint32_t v = 0;
         for (const auto& w : register_writes(board))
@@ -60,7 +46,7 @@ TEST_F(DacConfiguration, PackedLayoutInOrderThenTheRegisterList) {
                                {"Invert Sync Polarity", "1"},
                                {"Invert Serdes Data", "1"},
                                {"Register_Config", "0x420010:1:4,0x20004:0x2:2,7"}};
-    ASSERT_EQ(run(extra), 0);
+    ASSERT_EQ(run_configuration(extra), 0);
     // Lane checksums: F+K+L+M+N+N'+S+CS+HD+SCR+SUBCLASS-6 = 70, plus the lane.
     const std::vector<W> expected = {
         {0x4C000, 0},          {0x44000, 3},          {0x64000, 1},          {0x68000, 0xFF},
@@ -86,7 +72,7 @@ TEST_F(DacConfiguration, PackedLayoutInOrderThenTheRegisterList) {
 }
 
 TEST_F(DacConfiguration, SeparateRegisterLayoutWithPerLaneData) {
-    ASSERT_EQ(run({{"IP Selection", "1"}, {"JESD IP Core_L", "2"}, {"Use Old MC Firmware", "1"}}), 0);
+    ASSERT_EQ(run_configuration({{"IP Selection", "1"}, {"JESD IP Core_L", "2"}, {"Use Old MC Firmware", "1"}}), 0);
     const std::vector<W> expected = {
         {0x64000, 0},          {0x68000, 0},          {0x2000C, 15},  // K x F / 4 = 16, b = 16: r = 0
         {0x40010, 0},          {0x40020, 2},          {0x40030, 1},          {0x40040, 31},
@@ -111,7 +97,7 @@ TEST_F(DacConfiguration, MultiframeWordAndLaneInversion) {
         {"2", "32", "3", 15},              // no boundary for 3 lanes
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(run({{"JESD IP Core_F", c.f}, {"JESD IP Core_K", c.k}, {"JESD IP Core_L", c.l}}), 0);
+        ASSERT_EQ(run_configuration({{"JESD IP Core_F", c.f}, {"JESD IP Core_K", c.k}, {"JESD IP Core_L", c.l}}), 0);
         EXPECT_EQ(written(0x2000C), c.word) << c.f << " " << c.k << " " << c.l;
     }
     struct Inversion {
@@ -119,20 +105,21 @@ TEST_F(DacConfiguration, MultiframeWordAndLaneInversion) {
         uint32_t mask;
     } inversions[] = {{"0", "1", 0xFF}, {"0", "2", 0}, {"1", "0x5A", 0}, {"1", "90", 0x5A}, {"2", "1", 0}};
     for (const auto& c : inversions) {
-        ASSERT_EQ(run({{"Enable Individual Lane Inversion", c.individual}, {"Invert Serdes Data", c.data}}), 0);
+        const ParameterLists lists{{"Enable Individual Lane Inversion", c.individual}, {"Invert Serdes Data", c.data}};
+        ASSERT_EQ(run_configuration(lists), 0);
         EXPECT_EQ(written(0x68000), c.mask) << c.individual << " " << c.data;
     }
 }
 
 TEST_F(DacConfiguration, OldFirmwareSkipsLaneIdentifiersAndChecksums) {
-    ASSERT_EQ(run({{"Use Old MC Firmware", "1"}}), 0);
+    ASSERT_EQ(run_configuration({{"Use Old MC Firmware", "1"}}), 0);
     for (const uint32_t a : {0x400A0u, 0x400A4u, 0x400B0u, 0x400B4u}) EXPECT_FALSE(was_written(a)) << std::hex << a;
     EXPECT_TRUE(was_written(0x400C0));
 }
 
 TEST_F(DacConfiguration, SkipTakesTheSettingsOnly) {
     record().session_mode = -1;
-    ASSERT_EQ(run({{"Skip Reconfig", "1"}, {"JESD IP Core_K", "0"}}, dac_settings(12, 0x82)), 0);
+    ASSERT_EQ(run_configuration({{"Skip Reconfig", "1"}, {"JESD IP Core_K", "0"}}, dac_settings(12, 0x82)), 0);
     EXPECT_TRUE(register_writes(board).empty());
     EXPECT_EQ(record().dac_numberofbits, 12);
     EXPECT_EQ(record().dac_trigger_flags, 0x82);
@@ -152,14 +139,14 @@ TEST_F(DacConfiguration, RefusedBeforeAnyWrite) {
     for (const auto& c : cases) {
         brdctl::reset_context();
         ctx().dac.dac_upload_position = 5;
-        EXPECT_EQ(run(c.extra, dac_settings(12)), KAVREL_BEYOND_LIMITS) << c.why;
+        EXPECT_EQ(run_configuration(c.extra, dac_settings(12)), KAVREL_BEYOND_LIMITS) << c.why;
         EXPECT_TRUE(register_writes(board).empty()) << c.why;
         EXPECT_EQ(record().dac_numberofbits, 0) << c.why;
         EXPECT_EQ(record().session_mode, 0) << c.why;
         EXPECT_EQ(ctx().dac.dac_upload_position, 0u) << c.why;
     }
     // The separate layout with 8 lanes is the largest it takes.
-    EXPECT_EQ(run({{"IP Selection", "1"}, {"JESD IP Core_L", "8"}}), 0);
+    EXPECT_EQ(run_configuration({{"IP Selection", "1"}, {"JESD IP Core_L", "8"}}), 0);
     EXPECT_EQ(KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(nullptr), KAVREL_BEYOND_LIMITS);
 }
 

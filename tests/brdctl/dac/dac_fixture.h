@@ -39,17 +39,30 @@ protected:
         board = plug_and_open();
     }
 
-    // Initialises the session from the link lists plus `extra`, configures
-    // it, and clears the board's logs; what was printed lands in `printed`.
-    int32_t configure(const ParameterLists& extra, const DacSessionSettings& settings = dac_settings()) {
+    // Initialises the session from the link lists plus `extra`, clears the
+    // board's logs and configures it: the logs then hold the configuration's
+    // own traffic, and what it printed lands in `printed`.
+    int32_t run_configuration(const ParameterLists& extra, const DacSessionSettings& settings = dac_settings()) {
         ParameterLists lists = dac_link_lists();
         lists.names += "\n" + extra.names;
         lists.values += "\n" + extra.values;
+        ::testing::internal::CaptureStdout();  // bit-packing patterns echo their fields
+        const int32_t initialized = KAVREL72BrdCtrl_Initialize_DAC_Session(lists.names.data(), lists.values.data());
+        std::fflush(stdout);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(initialized, 0);
+        if (initialized != 0) return initialized;
+        kavrel_emu_access_clear(board);
         ::testing::internal::CaptureStdout();
-        int32_t status = KAVREL72BrdCtrl_Initialize_DAC_Session(lists.names.data(), lists.values.data());
-        if (status == 0) status = KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&settings);
+        const int32_t status = KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&settings);
         std::fflush(stdout);
         printed = ::testing::internal::GetCapturedStdout();
+        return status;
+    }
+
+    // The same with the board's logs cleared afterwards, for the steps that follow.
+    int32_t configure(const ParameterLists& extra, const DacSessionSettings& settings = dac_settings()) {
+        const int32_t status = run_configuration(extra, settings);
         kavrel_emu_access_clear(board);
         return status;
     }
