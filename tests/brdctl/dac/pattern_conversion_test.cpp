@@ -145,6 +145,9 @@ TEST_F(PatternConversion, CodesAndLines) {
 TEST_F(PatternConversion, ScalingFactorFromTheLists) {
     session({});
     const std::string input = text_file("100\n");
+    ParameterLists unequal;
+    unequal.names = "Scaling Factor\nx\ny";
+    unequal.values = "0.5\n1";
     struct Case {
         const char* name;
         ParameterLists lists;
@@ -153,12 +156,11 @@ TEST_F(PatternConversion, ScalingFactorFromTheLists) {
         {"no factor", {{"Gain", "2"}}, 100},
         {"blanks and capitals", {{"Scaling Factor", " 0. 25"}}, 25},
         {"the first one counts", {{"scalingfactor", "0.5"}, {"ScalingFactor", "2"}}, 50},
-        {"lists of different lengths", ParameterLists{{"Scaling Factor", "0.5"}}.add("x", "").add("y", "1"), 100},
+        {"lists of different lengths", unequal, 100},
     };
-    for (auto& c : cases) {
+    for (const auto& c : cases) {
         Call call;
         call.lists = c.lists;
-        if (std::string(c.name) == "lists of different lengths") call.lists.values = "0.5\n1";
         ASSERT_EQ(convert(input, call), 1) << c.name;
         EXPECT_EQ(output(), (Bytes{0x80, c.low})) << c.name;
     }
