@@ -6,6 +6,7 @@
 
 #include "adc_session.h"
 #include "brdctl/adc/capture_plan.h"
+#include "case_name.h"
 
 namespace kavrel::test {
 namespace {
@@ -75,12 +76,8 @@ TEST_P(CapturePlanning, SizesChunksAndCycles) {
     EXPECT_EQ(p.size_field, e.size_field);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, CapturePlanning, ::testing::ValuesIn(kPlans), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Sessions, CapturePlanning, ::testing::ValuesIn(kPlans),
+                         [](const auto& info) { return case_name(info.param.name); });
 
 TEST(CapturePlan, TooLargeGivesTheLargestPerChannelCapture) {
     BoardRecord r{};

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "adc_session.h"
-#include "support/board_library.h"
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/fast_delivery.h"
 #include "brdctl/adc/unpack.h"
+#include "case_name.h"
 
 namespace kavrel::test {
 namespace {
@@ -161,12 +162,7 @@ TEST_P(FastDelivery, MatchesPlainUnpackingForEveryLayoutAndStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FastDelivery, ::testing::Range(size_t{0}, std::size(kLayouts)),
-                         [](const auto& info) {
-                             std::string n = kLayouts[info.param].name;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         [](const auto& info) { return case_name(kLayouts[info.param].name); });
 
 TEST(FastDeliveryChoice, LeavesIrregularLayoutsAndWideSamplesToThePlainPath) {
     static uint16_t table[brdctl::kStepTableSize];

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "brdctl/adc/remove_blanks.h"
+#include "case_name.h"
 #include "kavrel/brdctl.h"
 
 namespace {
@@ -67,12 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"blank-only entry is an entry", "A\n   ", "1\n2", {{"a", "1"}, {"", "2"}}},
         ListCase{"empty lists", "", "", {}},
         ListCase{"line feeds only", "\n\n", "\n", {}}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    [](const auto& info) { return kavrel::test::case_name(info.param.what); });
 
 TEST(ParameterLists, CutAndNormaliseTheCallersTextsInPlace) {
     char names[] = "Number of channels\nJESD IP Core_L";
