@@ -56,7 +56,7 @@ int32_t count_active_channels(const BoardRecord& r) {
     return static_cast<int32_t>(std::count(std::begin(present), std::end(present), true));
 }
 
-}  // namespace
+constexpr std::size_t kAdcShortValueLength = 103;  // channelpattern, lanemapping
 
 int32_t read_adc_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
@@ -88,8 +88,6 @@ int32_t read_bitpacking_channel_pattern(BoardRecord& r, std::string_view value, 
                           {r.bitpack_channel, r.bitpack_sample, r.bitpack_msb, r.bitpack_lsb, r.bitpack_entry_count});
     return KAVREL_OK;
 }
-
-namespace {
 
 using R = BoardRecord;
 

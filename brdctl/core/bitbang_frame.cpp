@@ -10,9 +10,10 @@ constexpr uint8_t kSelect0 = 0x08;
 constexpr uint8_t kSelect1 = 0x10;
 constexpr uint8_t kReleased = 0xFF;
 constexpr size_t kFirstSample = 2;
-}  // namespace
 
 uint8_t select_bit(int32_t select_line) { return select_line == 1 ? kSelect1 : kSelect0; }
+
+}  // namespace
 
 void encode_frame(std::span<const uint8_t> data, int32_t select_line, std::span<uint8_t> frame) {
     const auto idle = static_cast<uint8_t>(~select_bit(select_line));

@@ -20,10 +20,8 @@ inline constexpr size_t kMaxFrameDataBytes = (kBitbangBufferSize - kFrameOverhea
 
 constexpr size_t frame_length(size_t data_bytes) { return kFrameBytesPerDataByte * data_bytes + kFrameOverhead; }
 
-// Select line 1 asserts bit 4; 0 and every other value assert bit 3.
-uint8_t select_bit(int32_t select_line);
-
 // Writes the frame of `data` into `frame` (at least frame_length bytes).
+// Select line 1 asserts bit 4; 0 and every other value assert bit 3.
 void encode_frame(std::span<const uint8_t> data, int32_t select_line, std::span<uint8_t> frame);
 // Packs bit 2 of the samples returned at positions 2, 4, ... 16n, first
 // sample into bit 7, into out.size() bytes.

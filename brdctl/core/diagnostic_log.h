@@ -20,7 +20,6 @@ public:
     DiagnosticLog(const DiagnosticLog&) = delete;
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;
 
-    bool is_open() const { return file_ != nullptr; }
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:

@@ -19,7 +19,7 @@ constexpr AbsentDefault kDacAbsentDefaults[] = {
     {"useoldmcfirmware", &BoardRecord::dac_useoldmcfirmware, 0},
 };
 
-}  // namespace
+constexpr std::size_t kFormatPatternLength = 299;
 
 int32_t read_dac_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
@@ -53,8 +53,6 @@ int32_t read_bitpacking_format_pattern(BoardRecord& r, std::string_view value, c
                                     r.dac_bitpack_count});
     return KAVREL_OK;
 }
-
-namespace {
 
 using R = BoardRecord;
 
