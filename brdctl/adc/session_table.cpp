@@ -79,8 +79,6 @@ int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs
     return side.derive ? side.derive(record) : KAVREL_OK;
 }
 
-}  // namespace
-
 int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
                            const SessionSide& side) {
     std::vector<ParameterPair> pairs;
@@ -94,6 +92,8 @@ int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* name
     record = scratch;
     return KAVREL_OK;
 }
+
+}  // namespace
 
 int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
                                    const SessionSide& side) {

@@ -115,15 +115,12 @@ struct SessionSide {
     int32_t (*derive)(BoardRecord&);  // after the list: derived fields; 0 or KAVREL_BEYOND_LIMITS
 };
 
-// Runs one session initialisation on `record`: 0; KAVREL_LIST_MISMATCH with
-// only the start values applied; or KAVREL_BEYOND_LIMITS with nothing
-// changed. `scratch` is working storage: the list is applied to a copy, and
-// the record takes it only when every value fitted.
-int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
-                           const SessionSide& side);
-
-// The same on the current board's record: KAVREL_NO_BOARD without one,
-// KAVREL_BEYOND_LIMITS for a null list.
+// Runs one session initialisation on the current board's record: 0;
+// KAVREL_NO_BOARD without one; KAVREL_LIST_MISMATCH with only the start
+// values applied; or KAVREL_BEYOND_LIMITS, for a null list or a value beyond
+// the side's limits, with nothing changed. `scratch` is working storage: the
+// list is applied to a copy, and the record takes it only when every value
+// fitted.
 struct Context;
 int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
                                    const SessionSide& side);
