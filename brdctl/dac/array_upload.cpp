@@ -58,8 +58,7 @@ extern "C" {
 int32_t KAVREL72BrdCtrl_Write_DDR_from_Array(const uint8_t* data, int32_t, int32_t time_limit,
                                              int32_t* position, uint32_t samples, int32_t* done) {
     if (!data || !done) return KAVREL_BEYOND_LIMITS;
-    return guarded(
-        [&] { return write_from_array(context(), {data, time_limit, position, samples, done}); });
+    return guarded([&] { return write_from_array(context(), {data, time_limit, position, samples, done}); });
 }
 
 int32_t KAVREL72BrdCtrl_Write_to_DAC(uint32_t samples, const uint8_t* data) {
