@@ -1,5 +1,6 @@
 #include "brdctl/dac/pattern_conversion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -30,7 +31,9 @@ int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayo
     if (layout.packed) {
         if (layout.packing.prepare(r) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
         const BitpackLayout& cells = layout.packing.layout();
-        layout.n = 2 * uint64_t{cells.max_channel} * cells.max_sample;
+        // Held to what a line store can take at all, so that the block size
+        // below cannot wrap around; larger layouts are refused there.
+        layout.n = 2 * std::min(uint64_t{cells.max_channel} * cells.max_sample, kLineStoreLines);
         return KAVREL_OK;
     }
     if (q.byte_count > 0 && !q.byte_channels) return KAVREL_CONVERT_BEYOND_LIMITS;
@@ -60,8 +63,8 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     RowLayout layout;
     if (const int32_t s = prepare_layout(*r, q, layout); s != KAVREL_OK) return s;
     if (layout.n == 0) return KAVREL_CONVERT_NO_LAYOUT;
+    if (layout.n > kLineStoreLines / kBlockLinesPerEntry) return KAVREL_CONVERT_BEYOND_LIMITS;
     const uint64_t block_lines = kBlockLinesPerEntry * layout.n;
-    if (block_lines > kLineStoreLines) return KAVREL_CONVERT_BEYOND_LIMITS;
 
     CodeRule rule;
     if (scaling_factor(q.names, q.values, rule.factor) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;

@@ -274,6 +274,8 @@ TEST_F(PatternConversion, FailuresWriteNothing) {
         {"reversed packing bounds", {"1", 12, "C1S1[0:11]"}, {}, input, "", KAVREL_CONVERT_BEYOND_LIMITS},
         {"field below bit 0 of the code", {"1", 20, "C1S1[2:0]"}, {}, input, "", KAVREL_CONVERT_BEYOND_LIMITS},
         {"block beyond the line store", {"1", 16, "C6S1000[0:0]"}, {}, input, "", KAVREL_CONVERT_BEYOND_LIMITS},
+        // 2^27 channels of 2^27 samples: a block of 2^64 lines, 0 in 64 bits.
+        {"block beyond 64 bits", {"1", 16, "C134217728S134217728[0:0]"}, {}, input, "", KAVREL_CONVERT_BEYOND_LIMITS},
     };
     for (const auto& c : cases) {
         brdctl::reset_context();
