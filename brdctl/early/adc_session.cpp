@@ -2,11 +2,11 @@
 // keys, fewer start values, and a configuration that only shows the host's
 // register list (nothing of the capture datapath is programmed).
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "brdctl/adc/adc_session_values.h"
 #include "brdctl/adc/register_list_print.h"
+#include "brdctl/adc/session_table.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 
@@ -34,7 +34,7 @@ int32_t configure_adc_session(Context& ctx, double sampling_rate) {
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;
     const bool list = r->register_config_given == 1;
-    if (list && parse_register_list({r->register_config, strnlen(r->register_config, sizeof r->register_config)},
+    if (list && parse_register_list(stored_text(r->register_config),
                                     triples) != KAVREL_OK)
         return KAVREL_BEYOND_LIMITS;
 

@@ -25,7 +25,6 @@ constexpr uint32_t kSoftwareTriggerBit = 0x2;  // bit 1 of sysrefbasedtrigger
 constexpr uint32_t kMasterSlaveTriggerBits = 0x88;
 
 uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
-bool bitpacked(const BoardRecord& r) { return r.bitpacking == 1; }
 
 struct EarlyPlan {
     uint64_t chunk;  // what one chunk holds: words, or samples when bit-packed
@@ -34,7 +33,7 @@ struct EarlyPlan {
 };
 
 EarlyPlan plan_chunk(const BoardRecord& r) {
-    if (bitpacked(r)) {
+    if (bit_packed(r)) {
         const uint32_t per_group = r.bitpack_data_bits / static_cast<uint32_t>(r.numberofbits);
         const uint32_t groups = kBitpackChunkBudgetBits / r.bitpack_group_bits;
         return {uint64_t{groups} * per_group, r.bitpack_group_bits / 16 * groups, per_group};
@@ -51,7 +50,7 @@ void store_plan(BoardRecord& r, uint64_t words, const EarlyPlan& plan) {
     r.active_entries = plan.active_entries;
     r.chunk_words = plan.chunk_words;
     r.last_chunk_words = static_cast<uint32_t>(last);
-    if (bitpacked(r)) {
+    if (bit_packed(r)) {
         r.last_chunk_words = static_cast<uint32_t>(ceil_div(last, plan.active_entries) * (r.bitpack_group_bits / 16));
         r.bitpack_chunk_words = r.chunk_words;
         r.bitpack_last_chunk_words = r.last_chunk_words;

@@ -1,10 +1,10 @@
 // DAC session configuration of the earlier board: the settings and the
 // trigger word are taken over and the host's register list is shown; there
 // is no lane routing and no transmitter to program.
-#include <cstring>
 #include <vector>
 
 #include "brdctl/adc/register_list_print.h"
+#include "brdctl/adc/session_table.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_settings.h"
@@ -21,7 +21,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;
     if (r->dac_register_config_given != 0 &&
-        parse_register_list({r->dac_register_config, strnlen(r->dac_register_config, sizeof r->dac_register_config)},
+        parse_register_list(stored_text(r->dac_register_config),
                             triples) != KAVREL_OK)
         return KAVREL_BEYOND_LIMITS;
 

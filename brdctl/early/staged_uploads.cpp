@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "brdctl/core/exports.h"
+#include "brdctl/core/file_handle.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/dac/array_upload.h"
 #include "brdctl/dac/chunk_sources.h"
@@ -26,10 +26,6 @@ constexpr auto kLastChunkPause = std::chrono::milliseconds(1);
 
 static_assert(2 * size_t{kArrayChunkWords} <= kUploadChunkBytes, "a chunk fits the transfer buffer");
 static_assert(kUploadChunkWords <= kStagingAreaBytes, "a chunk's half fits a staging area");
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 uint32_t chunk_words(const BoardRecord& r, uint32_t full_chunk) {
     return r.dac_chunk_index == r.dac_chunk_count ? r.dac_last_chunk_words : full_chunk;
@@ -54,7 +50,7 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     // A plan only the revision-D board makes would not fit the buffer.
     const uint32_t n = chunk_words(*r, kEarlierChunkWords);
     if (n > kUploadChunkWords) return KAVREL_BEYOND_LIMITS;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    const FileHandle file(std::fopen(path, "rb"));
     if (!file) return KAVREL_FILE_ERROR;
 
     const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{n});
