@@ -88,6 +88,8 @@ std::unique_ptr<TonesSource> TonesSource::parse(std::string_view settings) {
                 if (!number(c, channel) || channel < 0 || channel > static_cast<int32_t>(kMaxChannels)) return nullptr;
                 s->pattern_.push_back(channel);
             }
+            // A row needs at least one slot: the layout divides by their number.
+            if (s->pattern_.empty()) return nullptr;
         } else if (key == "packing") {
             s->fields_.clear();
             for (std::string_view f : split(value, ',')) {

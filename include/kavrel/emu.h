@@ -182,8 +182,9 @@
  *              format=offset   offset-binary codes (default); format=twos:
  *                              two's complement, N bits wide
  *              seed=N          noise seed (default 0)
- *              pattern=c,c,... channel of each 16-bit word of a row; 0 is a
- *                              word that reads 0 (default: 1, one channel)
+ *              pattern=c,c,... channel of each 16-bit word of a row, at
+ *                              least one; 0 is a word that reads 0
+ *                              (default: 1, one channel)
  *              packing=CcSs[m:l],...  bit layout, the bit-packing syntax of
  *                              the session lists without blanks; replaces
  *                              the word layout

@@ -34,7 +34,7 @@ TEST_F(TonesSource, GrammarIsChecked) {
                             "tones:pattern=101", "tones:packing=C1S1[3:5]", "tones:packing=C1S1[40:0]",
                             "tones:packing=C1S111:0]", "tones:ch1=0.1/0.5", "tones:ch0=0.1/0.5/0",
                             "tones:ch1=0.1/nan/0", "tones:colour=red", "tones:bits", "tonesx",
-                            "tones:packing=C0S0[0:0]"})
+                            "tones:packing=C0S0[0:0]", "tones:pattern="})
         EXPECT_EQ(kavrel_emu_set_source(board, bad), -1) << bad;
     EXPECT_EQ(kavrel_emu_set_source(board, "tones"), 0);
     EXPECT_EQ(kavrel_emu_set_source(board, "tones:"), 0);
