@@ -5,7 +5,7 @@ namespace kavrel::emu {
 Board::Board(int id_, std::string serial8, int revision_)
     : id(id_), serial(std::move(serial8)), revision(revision_), fpga(*this) {
     faults.declare("unplug");
-    settings.bind("fpga_configured", &fpga.configured, 0);
+    settings.bind_read_only("fpga_configured", [this] { return fpga.configured; });
     for (const ModelEntry& entry : registered_models())
         if (auto m = entry.factory(*this)) models_.push_back(std::move(m));
 }

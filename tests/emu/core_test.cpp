@@ -34,6 +34,7 @@ TEST_F(EmuCore, SettingsAreNamed) {
     EXPECT_EQ(kavrel_emu_set(b, "no_such_setting", 1), -1);
     EXPECT_EQ(kavrel_emu_get(b, "no_such_setting", &v), -1);
     EXPECT_EQ(kavrel_emu_set(b, "fx3_resets", 1), -1);  // read-only
+    EXPECT_EQ(kavrel_emu_set(b, "fpga_configured", 1), -1);
     EXPECT_EQ(kavrel_emu_set(b, "firmware_type", 0x13), 0);
     EXPECT_EQ(kavrel_emu_get(b, "firmware_type", &v), 0);
     EXPECT_EQ(v, 0x13);
