@@ -8,6 +8,7 @@
 
 #include "emu/core/board.h"
 #include "emu/core/revision_d_model.h"
+#include "emu/fpga/shared_registers.h"
 
 namespace kavrel::emu {
 
@@ -15,9 +16,6 @@ namespace {
 
 constexpr uint32_t kCaptureControl = 0x420000;
 constexpr uint32_t kTriggerControl = 0x420004;
-constexpr uint32_t kOperationControl = 0x908000;
-constexpr uint32_t kReadoutLength = 0x22010004;
-constexpr uint32_t kReadoutCommand = 0x22010000;
 constexpr uint32_t kWindowFirst = 0x10000000;
 constexpr uint32_t kWindowEnd = 0x20000000;
 
@@ -27,7 +25,7 @@ constexpr uint32_t kSizeBits = ~0x1FFu;
 constexpr uint32_t kSoftwareTriggerBit = 1u << 2;
 constexpr uint32_t kMasterSlaveTriggerBit = 0x400;
 constexpr uint32_t kTriggeredStatus = 0x80;
-constexpr uint32_t kStopBit = 0x40;
+constexpr uint32_t kReadoutStartBit = 1u << 0;
 
 class CaptureEngine final : public Model {
 public:
@@ -54,11 +52,11 @@ public:
         case kCaptureControl: arm(value); break;
         case kTriggerControl: trigger_control(value); break;
         case kOperationControl:
-            if (value & kStopBit) armed_ = triggered_ = false;
+            if (value & kOperationStop) armed_ = triggered_ = false;
             break;
-        case kReadoutLength: readout_length_ = value; break;
-        case kReadoutCommand:
-            if ((value & 1) && !(readout_command_ & 1)) {
+        case kDdrReadLength: readout_length_ = value; break;
+        case kDdrReadCommand:
+            if (rises(readout_command_, value, kReadoutStartBit)) {
                 board_.ddr.rewind_stream();
                 ++readout_starts_;
             }
@@ -78,7 +76,8 @@ public:
                                            : capture_control_;
             board_.fpga.set_reg(address, status);
         } else if (address == kTriggerControl) {
-            board_.fpga.set_reg(address, triggered_ ? (trigger_control_ & ~0xFFu) | kTriggeredStatus : trigger_control_);
+            const uint32_t status = (trigger_control_ & ~0xFFu) | kTriggeredStatus;
+            board_.fpga.set_reg(address, triggered_ ? status : trigger_control_);
         }
     }
 
@@ -111,7 +110,7 @@ private:
     }
 
     void trigger_control(uint32_t value) {
-        const bool rising_master_slave = (value & kMasterSlaveTriggerBit) && !(trigger_control_ & kMasterSlaveTriggerBit);
+        const bool rising_master_slave = rises(trigger_control_, value, kMasterSlaveTriggerBit);
         trigger_control_ = value;
         if (software_ignored_) return;
         if ((value & kSoftwareTriggerBit) || rising_master_slave) fire();

@@ -7,6 +7,7 @@
 
 #include "emu/core/board.h"
 #include "emu/core/revision_d_model.h"
+#include "emu/fpga/shared_registers.h"
 
 namespace kavrel::emu {
 
@@ -15,9 +16,6 @@ namespace {
 constexpr uint32_t kPlaybackControl = 0x20000;
 constexpr uint32_t kTriggerControl = 0x20008;
 constexpr uint32_t kReadControllerReset = 0x70000;
-constexpr uint32_t kReadControllerLength = 0x22010004;
-constexpr uint32_t kReadControllerCommand = 0x22010000;
-constexpr uint32_t kOperationControl = 0x908000;
 constexpr uint32_t kWindowFirst = 0x20000000;
 constexpr uint32_t kWindowEnd = kWindowFirst + 8 * 16384;  // eight 16384-byte segments
 
@@ -28,7 +26,6 @@ constexpr uint32_t kTriggerEnable = 0x80;
 constexpr uint32_t kSoftwareTriggerBit = 1u << 2;
 constexpr uint32_t kMasterSlaveTriggerBit = 1u << 15;
 constexpr uint32_t kProgramBit = 1u << 1;
-constexpr uint32_t kStopBit = 0x40;
 
 enum State : int64_t { kStopped = 0, kPlayingOnce = 1, kLooping = 2, kWaitingForTrigger = 3 };
 
@@ -55,13 +52,13 @@ public:
         case kPlaybackControl: playback_control(value); break;
         case kTriggerControl: trigger_control(value); break;
         case kReadControllerReset: read_controller_words_ = 0; break;
-        case kReadControllerCommand:
-            if ((value & kProgramBit) && !(read_command_ & kProgramBit))
-                read_controller_words_ = 2 * int64_t{board_.fpga.reg(kReadControllerLength)};
+        case kDdrReadCommand:
+            if (rises(read_command_, value, kProgramBit))
+                read_controller_words_ = 2 * int64_t{board_.fpga.reg(kDdrReadLength)};
             read_command_ = value;
             break;
         case kOperationControl:
-            if (value & kStopBit) state_ = kStopped;
+            if (value & kOperationStop) state_ = kStopped;
             break;
         default: break;
         }
@@ -86,11 +83,10 @@ private:
     }
 
     void playback_control(uint32_t value) {
-        const uint32_t rising = value & ~control_;
-        if (rising & kRewindBit) board_.ddr.rewind_write_position();
+        if (rises(control_, value, kRewindBit)) board_.ddr.rewind_write_position();
         if (!(value & kStartBit)) {
             state_ = kStopped;
-        } else if (rising & kStartBit) {
+        } else if (rises(control_, value, kStartBit)) {
             ++starts_;
             state_ = (board_.fpga.reg(kTriggerControl) & kTriggerEnable) ? kWaitingForTrigger : playing(value);
             if (state_ == kWaitingForTrigger && hardware_trigger_ == 1) fire_with(value);
@@ -99,7 +95,7 @@ private:
     }
 
     void trigger_control(uint32_t value) {
-        const bool rising_master_slave = (value & kMasterSlaveTriggerBit) && !(trigger_control_ & kMasterSlaveTriggerBit);
+        const bool rising_master_slave = rises(trigger_control_, value, kMasterSlaveTriggerBit);
         trigger_control_ = value;
         if ((value & kSoftwareTriggerBit) || rising_master_slave) fire();
     }
