@@ -16,16 +16,14 @@ namespace kavrel::emu {
 
 namespace {
 
-constexpr uint32_t kBlock = 0x900000;
-constexpr uint32_t kBlockBytes = 32768;
 constexpr uint32_t kControl = 0x93C000;
 constexpr uint32_t kDwellLow = 0x93C008, kDwellHigh = 0x93C00C;
 constexpr uint32_t kStart = 0x1, kFinished = 0x2;
-constexpr uint32_t kSteps = 64;
-
-constexpr uint32_t kEyeControl = 0, kEyeMode = 3;
+constexpr uint32_t kSteps = SyntheticEyes::kSteps;
+constexpr uint32_t kBlock = 0x900000;
+constexpr uint32_t kRecordBytes = 16;
+constexpr uint32_t kBlockBytes = SyntheticEyes::kPhases * kSteps * kRecordBytes;
 constexpr uint32_t kBerbEnabled = 7;  // eye-monitor control value that feeds the BERB
-constexpr uint32_t kLowerHalf = 0x4;
 
 void put_word(uint8_t* out, uint32_t word) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
@@ -44,7 +42,7 @@ public:
         // The scan's parameters are taken at the start.
         const auto* controller = board_.model<ReconfigController>();
         channel_ = (value >> 2) & 0xF;
-        lower_ = controller->value_or_zero(KAVREL_EMU_RECONFIG_EYE_MONITOR, channel_, kEyeMode) & kLowerHalf;
+        lower_ = controller->value_or_zero(KAVREL_EMU_RECONFIG_EYE_MONITOR, channel_, kEyeMode) & kEyeLowerHalf;
         enabled_ = controller->value_or_zero(KAVREL_EMU_RECONFIG_EYE_MONITOR, channel_, kEyeControl) == kBerbEnabled;
         dwell_ = static_cast<int64_t>(uint64_t{board_.fpga.reg(kDwellHigh)} << 32 | board_.fpga.reg(kDwellLow));
         running_ = true;
@@ -78,7 +76,7 @@ private:
                 // Without BERB enabled or without dwell no bit is compared.
                 const PointCounts c =
                     enabled_ && dwell_ > 0 ? eyes->measure(channel_, p, s, lower_) : PointCounts{0, 0};
-                uint8_t* record = block_.data() + (p * kSteps + s) * 16;
+                uint8_t* record = block_.data() + (p * kSteps + s) * kRecordBytes;
                 put_word(record, static_cast<uint32_t>(c.errors));
                 put_word(record + 4, static_cast<uint32_t>(c.errors >> 32));
                 put_word(record + 8, static_cast<uint32_t>(c.bits));

@@ -1,7 +1,6 @@
 // The FPGA's pattern checker: a start (1 written to 0x800020) measures the
 // point the eye monitor of the addressed channel samples now and leaves the
 // compared-bit and error counts with the result-ready bit 1.
-
 #include "emu/core/board.h"
 #include "emu/core/revision_d_model.h"
 #include "emu/diag/reconfig_controller.h"
@@ -17,10 +16,6 @@ constexpr uint32_t kBitsLow = 0x80002C, kBitsHigh = 0x800030;
 constexpr uint32_t kErrorsLow = 0x800034, kErrorsHigh = 0x800038;
 constexpr uint32_t kStart = 0x1, kResultReady = 0x2;
 constexpr uint32_t kMeasureMode = 2;
-
-// EyeQ registers of the eye-monitor group.
-constexpr uint32_t kEyeControl = 0, kEyePhase = 1, kEyeStep = 2, kEyeMode = 3;
-constexpr uint32_t kLowerHalf = 0x4;
 
 class PatternChecker final : public Model {
 public:
@@ -49,8 +44,8 @@ private:
         // With the eye monitor off the checker sees the data's own sampling point.
         const bool monitor_on = eyeq(kEyeControl) != 0;
         const uint32_t phase = monitor_on ? eyeq(kEyePhase) % SyntheticEyes::kPhases : eyes->centre_phase(channel);
-        const uint32_t step = monitor_on ? eyeq(kEyeStep) % 64 : 0;
-        const bool lower = monitor_on && (eyeq(kEyeMode) & kLowerHalf);
+        const uint32_t step = monitor_on ? eyeq(kEyeStep) % SyntheticEyes::kSteps : 0;
+        const bool lower = monitor_on && (eyeq(kEyeMode) & kEyeLowerHalf);
         if (!eyes->gives_result(channel, phase)) return false;
         counts = eyes->measure(channel, phase, step, lower);
         return true;

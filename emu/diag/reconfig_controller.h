@@ -15,6 +15,10 @@
 
 namespace kavrel::emu {
 
+// The eye monitor's (EyeQ) registers, by offset within a channel.
+inline constexpr uint32_t kEyeControl = 0, kEyePhase = 1, kEyeStep = 2, kEyeMode = 3;
+inline constexpr uint32_t kEyeLowerHalf = 0x4;  // mode bit: the lower half of the eye
+
 class ReconfigController final : public Model {
 public:
     explicit ReconfigController(Board& board) : board_(board) {}

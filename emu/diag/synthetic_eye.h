@@ -19,6 +19,7 @@ class SyntheticEyes final : public Model {
 public:
     static constexpr uint32_t kChannels = 32;
     static constexpr uint32_t kPhases = 32;
+    static constexpr uint32_t kSteps = 64;  // of each half
 
     explicit SyntheticEyes(Board& board);
 

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kBase = 0x810000;
 constexpr uint32_t kRecordBytes = 16;
-constexpr uint32_t kSteps = 64;
+constexpr uint32_t kSteps = SyntheticEyes::kSteps;
 constexpr uint32_t kBlockBytes = SyntheticEyes::kPhases * kSteps * kRecordBytes;
 
 void put_le64(uint8_t* out, uint64_t v) {
