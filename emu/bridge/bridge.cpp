@@ -1,6 +1,7 @@
 #include "emu/bridge/bridge.h"
 
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
@@ -8,12 +9,10 @@ namespace {
 
 char letter(int index) { return static_cast<char>('A' + index); }
 
-std::unique_ptr<Model> make_bridge(Board& board) { return std::make_unique<Bridge>(board); }
-
 }  // namespace
 
 // Built before the models whose devices sit behind its ports.
-KAVREL_EMU_MODEL(20, make_bridge);
+KAVREL_EMU_MODEL(20, make_model<Bridge>);
 
 Bridge::Bridge(Board& board) : board_(board) {
     for (int i = 0; i < kMaxPorts; ++i)

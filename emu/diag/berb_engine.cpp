@@ -8,7 +8,7 @@
 #include <array>
 
 #include "emu/core/board.h"
-#include "emu/core/revision_d_model.h"
+#include "emu/core/revision_models.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
 

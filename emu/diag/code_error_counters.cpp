@@ -5,7 +5,7 @@
 #include <string>
 
 #include "emu/core/board.h"
-#include "emu/core/revision_d_model.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 

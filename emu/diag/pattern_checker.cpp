@@ -2,7 +2,7 @@
 // point the eye monitor of the addressed channel samples now and leaves the
 // compared-bit and error counts with the result-ready bit 1.
 #include "emu/core/board.h"
-#include "emu/core/revision_d_model.h"
+#include "emu/core/revision_models.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
 

@@ -1,7 +1,7 @@
 #include "emu/diag/reconfig_controller.h"
 
 #include "emu/core/board.h"
-#include "emu/core/revision_d_model.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 

@@ -1,10 +1,10 @@
 #include "emu/diag/synthetic_eye.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
@@ -15,8 +15,6 @@ constexpr int64_t kDefaultWidth = 12;
 constexpr int64_t kDefaultHeight = 24;
 constexpr int64_t kDefaultBitsPerPoint = int64_t{1} << 36;  // exercises both count words
 
-std::unique_ptr<Model> make_eyes(Board& board) { return std::make_unique<SyntheticEyes>(board); }
-
 int64_t wrap_phase(int64_t phase) {
     const int64_t n = SyntheticEyes::kPhases;
     return (phase % n + n) % n;
@@ -24,7 +22,7 @@ int64_t wrap_phase(int64_t phase) {
 
 }  // namespace
 
-KAVREL_EMU_MODEL(41, make_eyes);
+KAVREL_EMU_MODEL(41, make_model<SyntheticEyes>);
 
 SyntheticEyes::SyntheticEyes(Board& board) {
     auto& s = board.settings;

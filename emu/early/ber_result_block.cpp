@@ -7,6 +7,7 @@
 #include <array>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 #include "emu/diag/synthetic_eye.h"
 #include "emu/spibridge/spi_bridge.h"
 
@@ -57,14 +58,9 @@ private:
     int64_t lower_half_ = 0;
 };
 
-std::unique_ptr<Model> make_ber_result_block(Board& board) {
-    if (board.revision != kRevisionEarly) return nullptr;
-    return std::make_unique<BerResultBlock>(board);
-}
-
 }  // namespace
 
 // After the SPI bridge and the synthetic eyes.
-KAVREL_EMU_MODEL(47, make_ber_result_block);
+KAVREL_EMU_MODEL(47, make_earlier_board_model<BerResultBlock>);
 
 }  // namespace kavrel::emu

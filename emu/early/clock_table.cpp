@@ -3,21 +3,13 @@
 #include <algorithm>
 
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 #include "emu/spibridge/spi_bridge.h"
 
 namespace kavrel::emu {
 
-namespace {
-
-std::unique_ptr<Model> make_clock_table(Board& board) {
-    if (board.revision != kRevisionEarly) return nullptr;
-    return std::make_unique<ClockTable>(board);
-}
-
-}  // namespace
-
 // After the SPI bridge whose bus it sits on.
-KAVREL_EMU_MODEL(46, make_clock_table);
+KAVREL_EMU_MODEL(46, make_earlier_board_model<ClockTable>);
 
 ClockTable::ClockTable(Board& board) {
     if (SpiBridge* bridge = board.model<SpiBridge>()) bridge->bus().map(kBase, kSize, *this);

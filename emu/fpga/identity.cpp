@@ -1,8 +1,7 @@
 // Board control and identification registers: board reset, firmware
 // identification (family, version) and firmware information (type).
-#include <memory>
-
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
@@ -44,10 +43,8 @@ private:
     bool reset_high_ = false;
 };
 
-std::unique_ptr<Model> make_identity(Board& board) { return std::make_unique<Identity>(board); }
-
 }  // namespace
 
-KAVREL_EMU_MODEL(10, make_identity);
+KAVREL_EMU_MODEL(10, make_model<Identity>);
 
 }  // namespace kavrel::emu

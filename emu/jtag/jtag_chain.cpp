@@ -2,6 +2,7 @@
 
 #include "emu/bridge/bridge.h"
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
@@ -13,17 +14,12 @@ constexpr uint8_t kTdo = 0x04;
 constexpr uint8_t kTms = 0x08;
 constexpr int64_t kIdcode = 0x029310DD;
 
-std::unique_ptr<Model> make_jtag_chain(Board& board) {
-    if (board.revision != kRevisionEarly) return nullptr;
-    return std::make_unique<JtagChain>(board);
-}
-
 bool shifting(Tap t) { return t == Tap::ShiftIr || t == Tap::ShiftDr; }
 
 }  // namespace
 
 // After the FTDI bridge whose port it sits behind.
-KAVREL_EMU_MODEL(40, make_jtag_chain);
+KAVREL_EMU_MODEL(40, make_earlier_board_model<JtagChain>);
 
 JtagChain::JtagChain(Board& board) : fpga_(board.fpga, settings_) {
     auto& s = board.settings;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "emu/core/board.h"
-#include "emu/core/revision_d_model.h"
+#include "emu/core/revision_models.h"
 #include "emu/fpga/shared_registers.h"
 
 namespace kavrel::emu {

@@ -2,16 +2,11 @@
 
 #include "emu/bridge/bridge.h"
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
-namespace {
-
-std::unique_ptr<Model> make_side_channel(Board& board) { return std::make_unique<SideChannel>(board); }
-
-}  // namespace
-
-KAVREL_EMU_MODEL(30, make_side_channel);
+KAVREL_EMU_MODEL(30, make_model<SideChannel>);
 
 SideChannel::SideChannel(Board& board)
     : devices_{RegisterDevice(BoardBus::wiring(0)), RegisterDevice(BoardBus::wiring(1))} {

@@ -2,17 +2,12 @@
 
 #include "emu/bridge/bridge.h"
 #include "emu/core/board.h"
+#include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
 
-namespace {
-
-std::unique_ptr<Model> make_spi_bridge(Board& board) { return std::make_unique<SpiBridge>(board); }
-
-}  // namespace
-
 // After the FTDI bridge whose port it sits behind.
-KAVREL_EMU_MODEL(35, make_spi_bridge);
+KAVREL_EMU_MODEL(35, make_model<SpiBridge>);
 
 SpiBridge::SpiBridge(Board& board)
     : SpiSlave(BoardBus::wiring(0)), mirror_(board.fpga), bridge_(bus_, board.faults) {
