@@ -17,7 +17,10 @@ class Board;
 
 class Bridge final : public Model {
 public:
-    static constexpr int kPortC = 2;
+    // The ports the board's devices sit behind.
+    static constexpr int kPortA = 0;  // the SPI bridge
+    static constexpr int kPortC = 2;  // the side channel
+    static constexpr int kPortD = 3;  // the JTAG chain (earlier board)
     static constexpr int kMaxPorts = 16;
 
     explicit Bridge(Board& board);

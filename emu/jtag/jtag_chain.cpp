@@ -29,8 +29,7 @@ JtagChain::JtagChain(Board& board) : fpga_(board.fpga, settings_) {
     s.bind_read_only("jtag_image_bytes", [this] { return static_cast<int64_t>(fpga_.image().size()); });
     s.bind_read_only("jtag_program_bits", [this] { return static_cast<int64_t>(fpga_.program_bits()); });
     s.bind_read_only("jtag_image_checksum", [this] { return static_cast<int64_t>(fpga_.image_checksum()); });
-    if (Bridge* bridge = board.model<Bridge>())
-        if (BridgePort* port = bridge->port(kPort)) port->attach(this);
+    if (Bridge* bridge = board.model<Bridge>()) bridge->port(Bridge::kPortD)->attach(this);
 }
 
 template <class F>

@@ -18,8 +18,6 @@ class Board;
 
 class JtagChain final : public Model, public PinDevice {
 public:
-    static constexpr int kPort = 3;
-
     explicit JtagChain(Board& board);
 
     void pins_driven(uint8_t levels) override;

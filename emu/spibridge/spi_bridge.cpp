@@ -13,7 +13,7 @@ SpiBridge::SpiBridge(Board& board)
     : SpiSlave(BoardBus::wiring(0)), mirror_(board.fpga), bridge_(bus_, board.faults) {
     bus_.map(kMirrorBase, kMirrorSize, mirror_);
     board.faults.declare("spi_idle");
-    if (Bridge* ftdi = board.model<Bridge>()) ftdi->port(kPort)->attach(this);
+    if (Bridge* ftdi = board.model<Bridge>()) ftdi->port(Bridge::kPortA)->attach(this);
 }
 
 uint8_t SpiBridge::pins_sensed() const { return BoardBus::sensed(!data_out_high()); }

@@ -19,15 +19,12 @@ class Board;
 
 class SpiBridge final : public Model, public PinDevice, private SpiSlave {
 public:
-    static constexpr int kPort = 0;
     static constexpr uint32_t kMirrorBase = 0x40000000;
     static constexpr uint32_t kMirrorSize = 0x10000000;
 
     explicit SpiBridge(Board& board);
 
     Bus& bus() { return bus_; }
-    // For a transport that clocks whole bytes rather than pins.
-    AvalonBridge& bytes() { return bridge_; }
 
     void pins_driven(uint8_t levels) override { SpiSlave::pins_driven(levels); }
     uint8_t pins_sensed() const override;
