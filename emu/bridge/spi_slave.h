@@ -2,9 +2,9 @@
 // slave samples its data-in on the rising edge and changes its data-out
 // after the falling edge, most significant bit first. A clock edge that
 // comes with the select line going low does not count (the serial engine
-// selects with the clock already low). Subclasses deal in
-// whole bytes. Several slaves may share one port, so this is not a
-// PinDevice itself: the device that owns the slaves forwards the pins.
+// selects with the clock already low). Subclasses deal in whole bytes.
+// Several slaves may share one port, so this is not a PinDevice itself: the
+// device that owns the slaves forwards the pins.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,6 @@ public:
     // False while the slave pulls its data-out line low; a slave that is not
     // selected releases it.
     bool data_out_high() const { return !selected_ || out_bit_; }
-    const Wiring& wiring() const { return wiring_; }
 
 protected:
     // A new frame begins (the select line went low).

@@ -24,7 +24,6 @@ public:
     bool set_source(std::string_view description);
     void rewind_stream() { stream_position_ = 0; }
     void read_stream(std::span<uint8_t> out);
-    uint64_t stream_position() const { return stream_position_; }
 
     // Pattern data written by the host, at byte offsets.
     void write(uint64_t byte_offset, std::span<const uint8_t> data);

@@ -10,7 +10,6 @@
 namespace kavrel::emu {
 
 namespace {
-
 constexpr char kIdentificationText[] = "KAVREL72REVD";
 }  // namespace
 

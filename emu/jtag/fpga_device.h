@@ -22,7 +22,6 @@ struct FpgaJtagSettings {
 
 class FpgaJtagDevice final : public ChainDevice {
 public:
-    static constexpr uint32_t kBypass = 0x3FF;
     static constexpr uint32_t kIdcode = 0x006;
     static constexpr uint32_t kProgram = 0x002;
     static constexpr uint32_t kStartup = 0x003;
