@@ -1,8 +1,6 @@
 // The C API of the virtual FTDI bridge (kavrel/emu.h).
-#include <algorithm>
-#include <cstring>
-
 #include "emu/bridge/bridge.h"
+#include "emu/core/bytes.h"
 #include "emu/core/registry.h"
 #include "kavrel/emu.h"
 
@@ -21,9 +19,7 @@ extern "C" {
 
 size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_t* out, size_t capacity) {
     const auto* p = port_of(board, port);
-    if (!p) return 0;
-    if (out) std::copy_n(p->written.begin(), std::min(capacity, p->written.size()), out);
-    return p->written.size();
+    return p ? kavrel::emu::copy_out(p->written, out, capacity) : 0;
 }
 
 void kavrel_emu_ftdi_clear(int32_t board, int32_t port) {

@@ -4,10 +4,10 @@
 // result block at 0x900000 (error count low, high, bit count low, high; each
 // word most significant byte first). Its status bit 1 rises after a settable
 // number of polls, and the block holds the scan from then on.
-#include <algorithm>
 #include <array>
 
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
 #include "emu/core/revision_models.h"
 #include "emu/diag/reconfig_controller.h"
 #include "emu/diag/synthetic_eye.h"
@@ -24,10 +24,6 @@ constexpr uint32_t kBlock = 0x900000;
 constexpr uint32_t kRecordBytes = 16;
 constexpr uint32_t kBlockBytes = SyntheticEyes::kPhases * kSteps * kRecordBytes;
 constexpr uint32_t kBerbEnabled = 7;  // eye-monitor control value that feeds the BERB
-
-void put_word(uint8_t* out, uint32_t word) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(word >> (24 - 8 * i));
-}
 
 class BerbEngine final : public Model {
 public:
@@ -60,10 +56,7 @@ public:
 
     bool window_read(uint32_t address, std::span<uint8_t> out) override {
         if (address < kBlock || address >= kBlock + kBlockBytes) return false;
-        const size_t offset = address - kBlock;
-        const size_t n = std::min(out.size(), kBlockBytes - offset);
-        std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
-        std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), uint8_t{0});
+        read_padded(block_, address - kBlock, out);
         return true;
     }
 
@@ -76,11 +69,11 @@ private:
                 // Without BERB enabled or without dwell no bit is compared.
                 const PointCounts c =
                     enabled_ && dwell_ > 0 ? eyes->measure(channel_, p, s, lower_) : PointCounts{0, 0};
-                uint8_t* record = block_.data() + (p * kSteps + s) * kRecordBytes;
-                put_word(record, static_cast<uint32_t>(c.errors));
-                put_word(record + 4, static_cast<uint32_t>(c.errors >> 32));
-                put_word(record + 8, static_cast<uint32_t>(c.bits));
-                put_word(record + 12, static_cast<uint32_t>(c.bits >> 32));
+                const auto record = std::span(block_).subspan((p * kSteps + s) * kRecordBytes, kRecordBytes);
+                store_be32(static_cast<uint32_t>(c.errors), record.subspan(0, 4));
+                store_be32(static_cast<uint32_t>(c.errors >> 32), record.subspan(4, 4));
+                store_be32(static_cast<uint32_t>(c.bits), record.subspan(8, 4));
+                store_be32(static_cast<uint32_t>(c.bits >> 32), record.subspan(12, 4));
             }
         board_.fpga.set_reg(kControl, board_.fpga.reg(kControl) | kFinished);
     }

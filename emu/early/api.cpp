@@ -1,6 +1,5 @@
 // The C API of the earlier board's clock table (kavrel/emu.h).
-#include <algorithm>
-
+#include "emu/core/bytes.h"
 #include "emu/core/registry.h"
 #include "emu/early/clock_table.h"
 #include "kavrel/emu.h"
@@ -8,8 +7,5 @@
 extern "C" size_t kavrel_emu_clock_table(int32_t board, uint8_t* out, size_t capacity) {
     const kavrel::emu::Board* b = kavrel::emu::find(board);
     const auto* table = b ? b->model<kavrel::emu::ClockTable>() : nullptr;
-    if (!table) return 0;
-    const auto& bytes = table->bytes();
-    if (out) std::copy_n(bytes.begin(), std::min(capacity, bytes.size()), out);
-    return bytes.size();
+    return table ? kavrel::emu::copy_out(table->bytes(), out, capacity) : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
 #include "emu/core/revision_models.h"
 #include "emu/spibridge/spi_bridge.h"
 
@@ -15,11 +16,7 @@ ClockTable::ClockTable(Board& board) {
     if (SpiBridge* bridge = board.model<SpiBridge>()) bridge->bus().map(kBase, kSize, *this);
 }
 
-void ClockTable::read(uint32_t offset, std::span<uint8_t> out) {
-    std::fill(out.begin(), out.end(), uint8_t{0});
-    if (offset < table_.size())
-        std::copy_n(table_.begin() + offset, std::min(out.size(), table_.size() - offset), out.begin());
-}
+void ClockTable::read(uint32_t offset, std::span<uint8_t> out) { read_padded(table_, offset, out); }
 
 void ClockTable::write(uint32_t offset, std::span<const uint8_t> data) {
     if (offset == 0) table_.clear();

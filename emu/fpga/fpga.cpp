@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
 
 namespace kavrel::emu {
 
@@ -41,8 +42,7 @@ void Fpga::write_register(uint32_t address, std::span<const uint8_t> bytes) {
 
 void Fpga::read_register(uint32_t address, std::span<uint8_t> bytes) {
     for (const auto& m : board_.models()) m->register_reading(address);
-    const uint32_t value = reg(address);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    store_be32(reg(address), bytes);
 }
 
 }  // namespace kavrel::emu

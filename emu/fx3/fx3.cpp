@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
 #include "emu/core/checksum.h"
 #include "emu/core/revision_models.h"
 
@@ -44,8 +45,7 @@ void Fx3::log(const ControlSetup& setup, std::span<const uint8_t> data, bool ok)
     if (!ok || !is_register) return;
     kavrel_emu_access access{};
     access.address = static_cast<uint32_t>(setup.value) << 16 | setup.index;
-    for (size_t i = 0; i < 4; ++i)
-        access.value |= static_cast<uint32_t>(i < data.size() ? data[i] : 0) << (24 - 8 * i);
+    access.value = load_be32(data);
     access.length = static_cast<uint32_t>(data.size());
     access.write = setup.request == kRegisterWrite;
     board_.logs.access.push_back(access);
@@ -88,8 +88,7 @@ bool Fx3::answer(const ControlSetup& setup, std::span<uint8_t> data, size_t& tra
         return true;
     case kDownloadStart:
         if (in || data.size() < 4) return false;
-        announced_ = static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                     static_cast<uint32_t>(data[2]) << 16 | static_cast<uint32_t>(data[3]) << 24;
+        announced_ = load_le32(data.data());
         downloading_ = true;
         received_ = 0;
         image_checksum_ = kFnvOffset;
@@ -126,9 +125,7 @@ bool Fx3::boot_loader(const ControlSetup& setup, std::span<uint8_t> data, size_t
         return true;
     }
     ram_bytes_ += static_cast<int64_t>(data.size());
-    for (size_t i = 0; i + 4 <= data.size(); i += 4)
-        ram_checksum_ += static_cast<uint32_t>(data[i]) | static_cast<uint32_t>(data[i + 1]) << 8 |
-                         static_cast<uint32_t>(data[i + 2]) << 16 | static_cast<uint32_t>(data[i + 3]) << 24;
+    for (size_t i = 0; i + 4 <= data.size(); i += 4) ram_checksum_ += load_le32(&data[i]);
     transferred = data.size();
     return true;
 }

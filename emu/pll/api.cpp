@@ -1,6 +1,5 @@
 // The virtual board's C API for the MIF memory (kavrel/emu.h).
-#include <algorithm>
-
+#include "emu/core/bytes.h"
 #include "emu/core/registry.h"
 #include "emu/pll/fabric_pll.h"
 #include "kavrel/emu.h"
@@ -8,8 +7,5 @@
 extern "C" size_t kavrel_emu_mif_memory(int32_t board, uint8_t* out, size_t capacity) {
     const kavrel::emu::Board* b = kavrel::emu::find(board);
     const auto* pll = b ? b->model<kavrel::emu::FabricPll>() : nullptr;
-    if (!pll) return 0;
-    const auto& memory = pll->mif_memory();
-    if (out) std::copy_n(memory.begin(), std::min(capacity, memory.size()), out);
-    return memory.size();
+    return pll ? kavrel::emu::copy_out(pll->mif_memory(), out, capacity) : 0;
 }

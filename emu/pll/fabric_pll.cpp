@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
 #include "emu/core/revision_models.h"
 
 namespace kavrel::emu {
@@ -36,9 +37,7 @@ bool FabricPll::window_write(uint32_t address, std::span<const uint8_t> data) {
 
 bool FabricPll::window_read(uint32_t address, std::span<uint8_t> out) {
     if (address != kMifMemory) return false;
-    const size_t n = std::min(out.size(), mif_.size());
-    std::copy_n(mif_.begin(), n, out.begin());
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), uint8_t{0});
+    read_padded(mif_, 0, out);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "emu/core/bytes.h"
+
 namespace kavrel::emu {
 
 namespace {
@@ -22,10 +24,7 @@ constexpr size_t kMaxData = 0xFFFF;
 
 uint16_t count_of(const std::vector<uint8_t>& h) { return static_cast<uint16_t>(h[2] << 8 | h[3]); }
 
-uint32_t address_of(const std::vector<uint8_t>& h) {
-    return static_cast<uint32_t>(h[4]) << 24 | static_cast<uint32_t>(h[5]) << 16 | static_cast<uint32_t>(h[6]) << 8 |
-           h[7];
-}
+uint32_t address_of(const std::vector<uint8_t>& h) { return load_be32(std::span(h).subspan(4, 4)); }
 
 }  // namespace
 

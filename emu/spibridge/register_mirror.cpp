@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "emu/core/bytes.h"
+
 namespace kavrel::emu {
 
 namespace {
@@ -46,9 +48,8 @@ void RegisterMirror::write(uint32_t offset, std::span<const uint8_t> data) {
         return;
     }
     by_register(offset, data.size(), [&](uint32_t reg, uint32_t lane, size_t pos, size_t n) {
-        const uint32_t value = fpga_.reg(reg);
         std::array<uint8_t, kRegisterBytes> bytes{};
-        for (uint32_t i = 0; i < kRegisterBytes; ++i) bytes[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        store_be32(fpga_.reg(reg), bytes);
         std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(pos), n, bytes.begin() + lane);
         fpga_.write(reg, bytes);
     });
