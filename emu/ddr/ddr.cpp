@@ -58,17 +58,23 @@ void Ddr::append(std::span<const uint8_t> data) {
 }
 
 size_t Ddr::read_words(uint64_t word_offset, std::span<uint16_t> out) const {
-    size_t n = 0;
-    for (; n < out.size(); ++n) {
-        const uint64_t at = (word_offset + n) * 2;
-        if (at + 1 >= kBytes) break;
-        auto it = pages_.find(at / kPageBytes);
-        if (it == pages_.end()) {
-            out[n] = 0;
-            continue;
-        }
+    constexpr uint64_t kWords = kBytes / 2;
+    const uint64_t left = word_offset < kWords ? kWords - word_offset : 0;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(out.size(), left));
+    // A page at a time: pages hold whole words.
+    for (size_t done = 0; done < n;) {
+        const uint64_t at = (word_offset + done) * 2;
         const size_t in_page = static_cast<size_t>(at % kPageBytes);
-        out[n] = static_cast<uint16_t>((*it->second)[in_page] | ((*it->second)[in_page + 1] << 8));
+        const size_t count = std::min((kPageBytes - in_page) / 2, n - done);
+        const auto words = out.subspan(done, count);
+        const auto it = pages_.find(at / kPageBytes);
+        if (it == pages_.end()) {
+            std::fill(words.begin(), words.end(), uint16_t{0});
+        } else {
+            const uint8_t* bytes = it->second->data() + in_page;
+            for (size_t i = 0; i < count; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        }
+        done += count;
     }
     return n;
 }

@@ -57,6 +57,7 @@ TEST_F(EmuCore, DdrHoldsWordsSparselyAndReadsZerosElsewhere) {
     std::vector<uint16_t> words(4, 0xFFFF);
     EXPECT_EQ(kavrel_emu_ddr_read(b, (uint64_t{1} << 31) - 2, words.data(), 4), 2u);  // ends at 4 GiB
     EXPECT_EQ(words[0], 0);
+    EXPECT_EQ(kavrel_emu_ddr_read(b, uint64_t{1} << 63, words.data(), 4), 0u);  // no wrap to word 0
     EXPECT_EQ(kavrel_emu_ddr_read(b, 12345678, words.data(), 4), 4u);
     EXPECT_EQ(words, std::vector<uint16_t>(4, 0));
 }

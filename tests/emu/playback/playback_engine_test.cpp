@@ -60,6 +60,19 @@ TEST_F(PlaybackEngine, BulkAndWindowLeaveTheSameWordsAtTheWritePosition) {
     }
 }
 
+TEST_F(PlaybackEngine, DdrReadsBackWordsAcrossItsPagesAndZerosPastThePattern) {
+    std::vector<uint8_t> data(2 * 65536 + 100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 16));
+    ASSERT_EQ(Write_To_FPGA(static_cast<uint32_t>(data.size()), data.data()), 0);
+    const uint64_t from = 32000;  // the stored pages are 64 KiB
+    const auto words = ddr(65536, from);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const size_t at = 2 * (from + i);
+        const uint16_t expected = at < data.size() ? static_cast<uint16_t>(data[at] | data[at + 1] << 8) : 0;
+        ASSERT_EQ(words[i], expected) << "word " << from + i;
+    }
+}
+
 TEST_F(PlaybackEngine, WindowBelongsToFirmwareTypesThreeAndSevenOnly) {
     kavrel_emu_set(board, "firmware_type", 2);
     const uint8_t bytes[4] = {1, 2, 3, 4};
