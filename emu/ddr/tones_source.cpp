@@ -44,8 +44,8 @@ bool field(std::string_view item, uint32_t& c, uint32_t& s, uint32_t& msb, uint3
         colon == std::string_view::npos || close != item.size() - 1 || !(cs < open && open < colon))
         return false;
     return number(item.substr(1, cs - 1), c) && number(item.substr(cs + 1, open - cs - 1), s) &&
-           number(item.substr(open + 1, colon - open - 1), msb) && number(item.substr(colon + 1, close - colon - 1), lsb) &&
-           msb >= lsb && msb < 32 && c <= kMaxChannels;
+           number(item.substr(open + 1, colon - open - 1), msb) &&
+           number(item.substr(colon + 1, close - colon - 1), lsb) && msb >= lsb && msb < 32 && c <= kMaxChannels;
 }
 
 uint64_t splitmix(uint64_t x) {
@@ -114,7 +114,7 @@ std::unique_ptr<TonesSource> TonesSource::parse(std::string_view settings) {
     for (int32_t c : s->pattern_) s->occurrence_.push_back(c == 0 ? 0 : ++s->per_row_[c]);
     s->per_group_.assign(kMaxChannels + 1, 0);
     for (const Field& f : s->fields_) {
-        s->group_bits_ += f.channel == 0 ? f.msb - f.lsb : f.msb - f.lsb + 1;
+        s->group_bits_ += f.width();
         if (f.channel) s->per_group_[f.channel] = std::max(s->per_group_[f.channel], f.sample);
     }
     if (!s->fields_.empty() && s->group_bits_ == 0) return nullptr;
@@ -124,12 +124,13 @@ std::unique_ptr<TonesSource> TonesSource::parse(std::string_view settings) {
 uint32_t TonesSource::code(uint32_t channel, uint64_t index) const {
     const Tone& t = tones_[channel - 1];
     const double full = std::ldexp(1.0, static_cast<int>(bits_) - 1);
-    const double v = t.amplitude * (full - 1) * std::sin(2.0 * std::numbers::pi * t.frequency * static_cast<double>(index)) +
+    const double phase = 2.0 * std::numbers::pi * t.frequency * static_cast<double>(index);
+    const double v = t.amplitude * (full - 1) * std::sin(phase) +
                      (t.noise != 0 ? t.noise * full * gaussian(seed_, channel, index) : 0.0);
     const auto lo = static_cast<int64_t>(-full), hi = static_cast<int64_t>(full) - 1;
     const int64_t sample = std::clamp<int64_t>(std::llround(v), lo, hi);
-    const uint64_t mask = (uint64_t{1} << bits_) - 1;
-    return static_cast<uint32_t>((offset_binary_ ? sample + static_cast<int64_t>(full) : sample) & static_cast<int64_t>(mask));
+    const auto mask = static_cast<int64_t>((uint64_t{1} << bits_) - 1);
+    return static_cast<uint32_t>((offset_binary_ ? sample + static_cast<int64_t>(full) : sample) & mask);
 }
 
 void TonesSource::fill(uint64_t first_word, std::span<uint16_t> out) {
@@ -144,7 +145,11 @@ void TonesSource::fill_words(uint64_t first_word, std::span<uint16_t> out) const
     for (size_t i = 0; i < out.size(); ++i) {
         const uint64_t k = first_word + i, row = k / slots, slot = k % slots;
         const int32_t c = pattern_[slot];
-        out[i] = c == 0 ? 0 : static_cast<uint16_t>(code(static_cast<uint32_t>(c), row * per_row_[c] + occurrence_[slot] - 1));
+        if (c == 0) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = static_cast<uint16_t>(code(static_cast<uint32_t>(c), row * per_row_[c] + occurrence_[slot] - 1));
     }
 }
 
@@ -154,7 +159,7 @@ void TonesSource::fill_bits(uint64_t first_word, std::span<uint16_t> out) const 
     uint64_t pos = start / group_bits_ * group_bits_;
     for (uint64_t g = start / group_bits_; pos < end; ++g) {
         for (const Field& f : fields_) {
-            const uint64_t width = f.channel == 0 ? f.msb - f.lsb : f.msb - f.lsb + 1;
+            const uint64_t width = f.width();
             if (pos + width <= start || f.channel == 0 || f.sample == 0) {
                 pos += width;
                 continue;

@@ -30,6 +30,8 @@ private:
     };
     struct Field {
         uint32_t channel, sample, msb, lsb;
+        // A C0 field is one bit narrower than its bounds say.
+        uint32_t width() const { return channel == 0 ? msb - lsb : msb - lsb + 1; }
     };
 
     void fill_words(uint64_t first_word, std::span<uint16_t> out) const;
