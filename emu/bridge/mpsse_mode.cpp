@@ -38,7 +38,8 @@ bool bit_of(uint8_t byte, unsigned index, bool lsb_first) {
 // Bits read arrive at bit 0 and move up (most significant first), or at
 // bit 7 and move down (least significant first), as the engine packs them.
 uint8_t shift_in(uint8_t value, bool bit, bool lsb_first) {
-    return lsb_first ? static_cast<uint8_t>(value >> 1 | (bit ? 0x80 : 0)) : static_cast<uint8_t>(value << 1 | (bit ? 1 : 0));
+    if (lsb_first) return static_cast<uint8_t>(value >> 1 | (bit ? 0x80 : 0));
+    return static_cast<uint8_t>(value << 1 | (bit ? 1 : 0));
 }
 
 }  // namespace
@@ -122,22 +123,21 @@ void MpsseMode::clock_only(PortPins& pins, size_t bits) {
 void MpsseMode::shift(PortPins& pins, std::span<const uint8_t> c) {
     const uint8_t op = c[0];
     const bool write = op & kWrite, read = op & kRead, lsb = op & kLsbFirst, falling = op & kReadOnFalling;
-    auto bit_out = [&](uint8_t byte, unsigned i) { return write ? std::optional<bool>(bit_of(byte, i, lsb)) : std::nullopt; };
-    if (op & kBitMode) {
-        const unsigned bits = c[1] % 8 + 1u;
-        const uint8_t out = write ? c[2] : 0;
+    // `bits` cycles of one data byte; what came in is answered as one byte.
+    const auto shift_byte = [&](uint8_t out, unsigned bits) {
         uint8_t in = 0;
-        for (unsigned i = 0; i < bits; ++i) in = shift_in(in, clock_bit(pins, falling, bit_out(out, i)), lsb);
+        for (unsigned i = 0; i < bits; ++i) {
+            const auto data_out = write ? std::optional<bool>(bit_of(out, i, lsb)) : std::nullopt;
+            in = shift_in(in, clock_bit(pins, falling, data_out), lsb);
+        }
         if (read) pins.queue(in);
+    };
+    if (op & kBitMode) {
+        shift_byte(write ? c[2] : 0, c[1] % 8 + 1u);
         return;
     }
     const size_t n = byte_count(c);
-    for (size_t k = 0; k < n; ++k) {
-        const uint8_t out = write ? c[3 + k] : 0;
-        uint8_t in = 0;
-        for (unsigned i = 0; i < 8; ++i) in = shift_in(in, clock_bit(pins, falling, bit_out(out, i)), lsb);
-        if (read) pins.queue(in);
-    }
+    for (size_t k = 0; k < n; ++k) shift_byte(write ? c[3 + k] : 0, 8);
 }
 
 }  // namespace kavrel::emu
