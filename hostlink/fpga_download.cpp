@@ -83,7 +83,8 @@ int32_t download(const char* path) {
 extern "C" {
 
 int32_t Write_File_To_FPGA(uint32_t count, const char* path) {
-    return kavrel::c_guard<int32_t>(HOSTLINK_BULK_WRITE_FAILED, [&] { return kavrel::hostlink::stream_file(count, path); });
+    return kavrel::c_guard<int32_t>(HOSTLINK_BULK_WRITE_FAILED,
+                                    [&] { return kavrel::hostlink::stream_file(count, path); });
 }
 
 int32_t FPGA_FPP_Fw_Dwnld(const char* path) {

@@ -15,7 +15,7 @@ std::vector<ModelEntry>& entries() {
 bool register_model(int order, ModelFactory factory) {
     auto& list = entries();
     list.push_back({order, factory});
-    std::stable_sort(list.begin(), list.end(), [](const ModelEntry& a, const ModelEntry& b) { return a.order < b.order; });
+    std::ranges::stable_sort(list, {}, &ModelEntry::order);
     return true;
 }
 

@@ -129,13 +129,14 @@
  *   "readout_starts"            read: readout starts seen
  * A write of 0x420000 with a nonzero size field (bits 31..9) arms a capture
  * and rewinds the capture stream, its bit 0 triggering at once; one with size
- * 0 disarms, and the register then reads as written. A write of 0x420004 with bit 2 set, or one that
- * raises bit 10 (0x400), is the software trigger. Reads of 0x420004 show its
- * last written value, with the low byte 0x80 from the trigger until the next
- * arming or stop; while armed, reads of 0x420000 show the arming value with
- * bit 1 set once the capture is complete. 0x908000 with bit 6 (0x40)
- * stops: the capture is neither armed nor triggered any more. Bit 0 of
- * 0x22010000 going from 0 to 1 starts a readout: the capture stream rewinds.
+ * 0 disarms, and the register then reads as written. A write of 0x420004
+ * with bit 2 set, or one that raises bit 10 (0x400), is the software
+ * trigger. Reads of 0x420004 show its last written value, with the low byte
+ * 0x80 from the trigger until the next arming or stop; while armed, reads of
+ * 0x420000 show the arming value with bit 1 set once the capture is
+ * complete. 0x908000 with bit 6 (0x40) stops: the capture is neither armed
+ * nor triggered any more. Bit 0 of 0x22010000 going from 0 to 1 starts a
+ * readout: the capture stream rewinds.
  * Bulk IN transfers take the next bytes of the capture stream. With firmware
  * type 2 or 7, register reads (0xBB) at 0x10000000 .. 0x1FFFFFFF are the
  * capture window: whatever the address, they take the next stream bytes in
@@ -237,10 +238,11 @@
  *      the receive queue (one byte back per byte written)
  * Other modes are refused. Pins the bridge does not drive read high unless
  * the device behind the port pulls them low. Going back to mode 0 releases
- * the outputs: the next mode starts with all of them high. A read never waits: what the
- * queue cannot supply is reported at once, as if the read time-out had run
- * out. kavrel_emu_ftdi_written copies up to `capacity` bytes of the port's
- * write log and returns the log's whole length (out may be null).
+ * the outputs: the next mode starts with all of them high. A read never
+ * waits: what the queue cannot supply is reported at once, as if the read
+ * time-out had run out. kavrel_emu_ftdi_written copies up to `capacity`
+ * bytes of the port's write log and returns the log's whole length (out may
+ * be null).
  *
  * Side channel (port C): bit 0 clock (idles high), bit 1 data to the board,
  * bit 2 data from the board, bit 3 select line 0, bit 4 select line 1 (both
@@ -398,7 +400,8 @@ typedef struct {
     int32_t ok;             /* 0 when the board failed the request */
 } kavrel_emu_control;
 
-KAVREL_EXPORT int kavrel_emu_plug(const char *serial8, int32_t revision); /* 1 = rev D, 0 = earlier; board id >= 0, or -1 */
+/* revision 1 = rev D, 0 = earlier; board id >= 0, or -1 */
+KAVREL_EXPORT int kavrel_emu_plug(const char *serial8, int32_t revision);
 KAVREL_EXPORT int kavrel_emu_unplug(int32_t board);                       /* 0, or -1 */
 KAVREL_EXPORT void kavrel_emu_unplug_all(void);
 KAVREL_EXPORT int kavrel_emu_set(int32_t board, const char *name, int64_t value); /* 0, or -1 for an unknown name */
@@ -409,7 +412,8 @@ KAVREL_EXPORT int kavrel_emu_access_at(int32_t board, size_t index, kavrel_emu_a
 /* Clears the register access log, the vendor-request log and the bulk OUT log. */
 KAVREL_EXPORT void kavrel_emu_access_clear(int32_t board);
 KAVREL_EXPORT int kavrel_emu_register(int32_t board, uint32_t address, uint32_t *value); /* current content */
-KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_t *out, size_t capacity); /* bytes the host wrote to a port */
+/* bytes the host wrote to a port */
+KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_t *out, size_t capacity);
 KAVREL_EXPORT void kavrel_emu_ftdi_clear(int32_t board, int32_t port);
 KAVREL_EXPORT size_t kavrel_emu_ddr_read(int32_t board, uint64_t word_offset, uint16_t *out, size_t words);
 KAVREL_EXPORT int kavrel_emu_fault(int32_t board, const char *kind, uint32_t after, uint32_t count);

@@ -177,7 +177,8 @@ FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask) {
 }
 
 FT_STATUS FT_SetBaudRate(FT_HANDLE handle, DWORD baud_rate) {
-    const FT_STATUS args = baud_rate == 0 || baud_rate > kMaxBaudRate ? FT_STATUS{FT_INVALID_BAUD_RATE} : FT_STATUS{FT_OK};
+    const bool valid = baud_rate != 0 && baud_rate <= kMaxBaudRate;
+    const FT_STATUS args = valid ? FT_STATUS{FT_OK} : FT_STATUS{FT_INVALID_BAUD_RATE};
     return on_port(handle, args, [&](Port& p) { return p.set_baud_rate(baud_rate); });
 }
 

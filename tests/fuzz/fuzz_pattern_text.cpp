@@ -27,7 +27,8 @@ std::vector<int32_t> line_at_a_time(std::FILE* f, const std::string& delimiters,
     while (std::fgets(line, sizeof line, f)) {
         size_t k = 0;
         char* save = nullptr;
-        for (char* t = strtok_r(line, delimiters.c_str(), &save); t && k < a; t = strtok_r(nullptr, delimiters.c_str(), &save), ++k)
+        const char* d = delimiters.c_str();
+        for (char* t = strtok_r(line, d, &save); t && k < a; t = strtok_r(nullptr, d, &save), ++k)
             out.push_back(leading_integer(t));
         for (; k < a; ++k) out.push_back(0);
     }

@@ -52,7 +52,8 @@ TEST_F(PlaybackEngine, BulkAndWindowLeaveTheSameWordsAtTheWritePosition) {
         ASSERT_EQ(Write_To_FPGA(8, data.data()), 0);
         const std::vector<uint8_t> rest(data.begin() + 8, data.end());
         // Any window address: the window is a stream.
-        ASSERT_EQ(Write_U32_register(kWindow + 7 * 16384, window_order(rest).data(), static_cast<uint32_t>(rest.size())), 0);
+        const auto reversed = window_order(rest);
+        ASSERT_EQ(Write_U32_register(kWindow + 7 * 16384, reversed.data(), static_cast<uint32_t>(reversed.size())), 0);
         EXPECT_EQ(setting(board, "ddr_write_position"), 16384) << type;
         const auto words = ddr(8192);
         for (size_t i = 0; i < words.size(); ++i)

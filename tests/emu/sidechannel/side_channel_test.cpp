@@ -102,7 +102,8 @@ TEST_F(SideChannelBus, DataInIsTakenAtTheRisingEdgeOnly) {
     for (int bit = 7; bit >= 0; --bit) {
         const uint8_t data = ((0x3C >> bit) & 1) ? kDataToBoard : 0;
         const auto low = static_cast<uint8_t>(0xF4 | data);
-        pins.insert(pins.end(), {low, static_cast<uint8_t>(low | kClock), static_cast<uint8_t>((low ^ kDataToBoard) | kClock)});
+        const auto high = static_cast<uint8_t>(low | kClock);
+        pins.insert(pins.end(), {low, high, static_cast<uint8_t>(high ^ kDataToBoard)});
     }
     pins.push_back(kReleased);
     send(pins);
