@@ -4,14 +4,14 @@ namespace kavrel::emu {
 
 void Faults::declare(const std::string& kind) { counters_.try_emplace(kind); }
 
-bool Faults::arm(const std::string& kind, uint32_t after, uint32_t count) {
+bool Faults::arm(std::string_view kind, uint32_t after, uint32_t count) {
     auto it = counters_.find(kind);
     if (it == counters_.end()) return false;
     it->second = Counter{after, count};
     return true;
 }
 
-bool Faults::fails(const std::string& kind) {
+bool Faults::fails(std::string_view kind) {
     auto it = counters_.find(kind);
     if (it == counters_.end()) return false;
     Counter& c = it->second;

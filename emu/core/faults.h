@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace kavrel::emu {
 
@@ -11,9 +12,9 @@ class Faults {
 public:
     // Models declare the kinds they honour; arming an undeclared kind fails.
     void declare(const std::string& kind);
-    bool arm(const std::string& kind, uint32_t after, uint32_t count);
+    bool arm(std::string_view kind, uint32_t after, uint32_t count);
     // Counts one operation of `kind`; true when it is to fail.
-    bool fails(const std::string& kind);
+    bool fails(std::string_view kind);
 
 private:
     struct Counter {

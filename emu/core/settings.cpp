@@ -19,13 +19,13 @@ void Settings::bind_read_only(const std::string& name, std::function<int64_t()> 
     entries_[name] = Entry{std::move(read), {}};
 }
 
-bool Settings::set(const std::string& name, int64_t value) {
+bool Settings::set(std::string_view name, int64_t value) {
     auto it = entries_.find(name);
     if (it == entries_.end() || !it->second.write) return false;
     return it->second.write(value);
 }
 
-std::optional<int64_t> Settings::get(const std::string& name) const {
+std::optional<int64_t> Settings::get(std::string_view name) const {
     auto it = entries_.find(name);
     if (it == entries_.end()) return std::nullopt;
     return it->second.read();

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kavrel::emu {
 
@@ -19,8 +20,8 @@ public:
     // A setting that can only be read (state the board reports).
     void bind_read_only(const std::string& name, std::function<int64_t()> read);
 
-    bool set(const std::string& name, int64_t value);
-    std::optional<int64_t> get(const std::string& name) const;
+    bool set(std::string_view name, int64_t value);
+    std::optional<int64_t> get(std::string_view name) const;
 
 private:
     struct Entry {
