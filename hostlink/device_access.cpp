@@ -102,8 +102,11 @@ int32_t Close_FX3(void) {
 }
 
 int32_t Reset_FX3(void) {
-    if (state().open) state().open->reset();
-    return HOSTLINK_OK;
+    // A reset that fails leaves the device as it was; the call reports nothing.
+    return kavrel::c_guard<int32_t>(HOSTLINK_OK, [] {
+        if (state().open) state().open->reset();
+        return HOSTLINK_OK;
+    });
 }
 
 }  // extern "C"

@@ -14,6 +14,16 @@ constexpr unsigned kBulkWaitMs = 3000;
 uint16_t high_half(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
 uint16_t low_half(uint32_t address) { return static_cast<uint16_t>(address & 0xFFFF); }
 
+// One vendor request behind the exports' guard: HOSTLINK_OK, or `failed`.
+int32_t guarded_request(bool device_to_host, uint8_t request, uint16_t value, uint16_t index, const uint8_t* data,
+                        uint32_t count, int32_t failed) {
+    return c_guard<int32_t>(failed, [&] {
+        // The data stage of an OUT request is only read.
+        const bool ok = vendor_request(device_to_host, request, value, index, const_cast<uint8_t*>(data), count);
+        return ok ? int32_t{HOSTLINK_OK} : failed;
+    });
+}
+
 int32_t bulk_read(uint32_t count, uint8_t* data) {
     State& s = state();
     if (!s.open || !s.bulk_in || (data == nullptr && count > 0)) return HOSTLINK_BULK_READ_FAILED;
@@ -52,26 +62,21 @@ using namespace kavrel::hostlink;
 extern "C" {
 
 int32_t Write_U32_register(uint32_t address, const uint8_t* data, uint32_t count) {
-    // The data stage of an OUT request is only read.
-    return vendor_request(false, kRegisterWrite, high_half(address), low_half(address), const_cast<uint8_t*>(data),
-                          count)
-               ? HOSTLINK_OK
-               : HOSTLINK_WRITE_FAILED;
+    return guarded_request(false, kRegisterWrite, high_half(address), low_half(address), data, count,
+                           HOSTLINK_WRITE_FAILED);
 }
 
 int32_t Read_U32_register(uint32_t address, uint8_t* data, uint32_t count) {
-    return vendor_request(true, kRegisterRead, high_half(address), low_half(address), data, count)
-               ? HOSTLINK_OK
-               : HOSTLINK_READ_FAILED;
+    return guarded_request(true, kRegisterRead, high_half(address), low_half(address), data, count,
+                           HOSTLINK_READ_FAILED);
 }
 
 int32_t ControlTransfer_Out(uint8_t request, uint16_t value, uint16_t index, const uint8_t* data, uint32_t count) {
-    return vendor_request(false, request, value, index, const_cast<uint8_t*>(data), count) ? HOSTLINK_OK
-                                                                                            : HOSTLINK_FAILED;
+    return guarded_request(false, request, value, index, data, count, HOSTLINK_FAILED);
 }
 
 int32_t ControlTransfer_In(uint8_t request, uint16_t value, uint16_t index, uint8_t* data, uint32_t count) {
-    return vendor_request(true, request, value, index, data, count) ? HOSTLINK_OK : HOSTLINK_FAILED;
+    return guarded_request(true, request, value, index, data, count, HOSTLINK_FAILED);
 }
 
 int32_t Write_To_FPGA(uint32_t count, const uint8_t* data) {
