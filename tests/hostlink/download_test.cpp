@@ -6,10 +6,11 @@
 
 namespace {
 
+using kavrel::test::control_log;
+using kavrel::test::OpenBoardTest;
 using kavrel::test::patterned_bytes;
 using kavrel::test::setting;
 using kavrel::test::TempDir;
-using kavrel::test::VirtualBoardTest;
 
 constexpr uint8_t kDownloadStart = 0xB2;
 constexpr uint8_t kDownloadStatus = 0xB1;
@@ -20,12 +21,8 @@ uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
     return h;
 }
 
-class FpgaDownload : public VirtualBoardTest {
+class FpgaDownload : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
     std::vector<uint32_t> bulk_lengths() {
         std::vector<uint32_t> out(kavrel_emu_bulk_out_count(board));
         for (size_t i = 0; i < out.size(); ++i) kavrel_emu_bulk_out_at(board, i, &out[i]);
@@ -33,15 +30,11 @@ protected:
     }
     std::vector<kavrel_emu_control> requests(uint8_t code) {
         std::vector<kavrel_emu_control> out;
-        for (size_t i = 0; i < kavrel_emu_control_count(board); ++i) {
-            kavrel_emu_control c{};
-            kavrel_emu_control_at(board, i, &c);
+        for (const auto& c : control_log(board))
             if (c.request == code) out.push_back(c);
-        }
         return out;
     }
     TempDir dir;
-    int board = -1;
 };
 
 struct ChunkCase {

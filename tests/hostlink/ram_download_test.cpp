@@ -8,6 +8,7 @@
 namespace {
 
 using kavrel::hostlink::parse_fx3_image;
+using kavrel::test::control_log;
 using kavrel::test::setting;
 using kavrel::test::TempDir;
 using kavrel::test::VirtualBoardTest;
@@ -88,11 +89,8 @@ TEST_F(RamDownload, WritesSectionsInPiecesAndStartsTheProgram) {
     ASSERT_EQ(Dwld_Fw_To_FX3_RAM(path.c_str()), HOSTLINK_OK);
 
     std::vector<kavrel_emu_control> writes;
-    for (size_t i = 0; i < kavrel_emu_control_count(board); ++i) {
-        kavrel_emu_control c{};
-        kavrel_emu_control_at(board, i, &c);
+    for (const auto& c : control_log(board))
         if (c.request == 0xA0 && !c.device_to_host) writes.push_back(c);
-    }
     ASSERT_EQ(writes.size(), 5u);  // 4096 + 4096 + 1808, 12, jump
     const uint32_t expected_addresses[] = {0x40003000, 0x40004000, 0x40005000, 0x10, 0x40003000};
     const uint16_t expected_lengths[] = {4096, 4096, 1808, 12, 0};

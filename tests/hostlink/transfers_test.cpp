@@ -5,21 +5,13 @@
 
 namespace {
 
+using kavrel::test::control_log;
+using kavrel::test::OpenBoardTest;
 using kavrel::test::setting;
-using kavrel::test::VirtualBoardTest;
 
-class HostlinkTransfers : public VirtualBoardTest {
+class HostlinkTransfers : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
-    kavrel_emu_control last_request() {
-        kavrel_emu_control c{};
-        kavrel_emu_control_at(board, kavrel_emu_control_count(board) - 1, &c);
-        return c;
-    }
-    int board = -1;
+    kavrel_emu_control last_request() { return control_log(board).back(); }
 };
 
 TEST_F(HostlinkTransfers, RegisterAddressIsSplitOverValueAndIndex) {

@@ -1,5 +1,5 @@
-// Discovery through a board library's export, and the bytes the host wrote
-// to a virtual port, for tests of either board build.
+// Discovery through a board library's export, for tests of either board
+// build; with it come the virtual board's reports those tests check.
 #pragma once
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "brdctl/core/discovery.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
+#include "support/emu_state.h"
 
 namespace kavrel::test {
 
@@ -24,12 +25,6 @@ inline Discovery discover() {
     d.status = KAVREL72BrdCtrl_Get_KAVREL72_EVM(&d.count, list, &d.length);
     d.list = list;
     return d;
-}
-
-inline std::vector<uint8_t> ftdi_written(int board, int port) {
-    std::vector<uint8_t> out(kavrel_emu_ftdi_written(board, port, nullptr, 0));
-    kavrel_emu_ftdi_written(board, port, out.data(), out.size());
-    return out;
 }
 
 }  // namespace kavrel::test

@@ -40,11 +40,7 @@ protected:
     // Port A in synchronous bit-bang, as a host leaves it for the SPI bridge.
     void bitbang_port_a() { ASSERT_EQ(FT_SetBitMode(port(kPortA), 0xFB, FT_BITMODE_SYNC_BITBANG), FT_OK); }
 
-    kavrel_emu_ftdi_port port_state(int index) {
-        kavrel_emu_ftdi_port s{};
-        EXPECT_EQ(kavrel_emu_ftdi_port_state(board, index, &s), 0);
-        return s;
-    }
+    kavrel_emu_ftdi_port port_state(int index) { return ftdi_port_state(board, index); }
     // Every byte the host has written to any of the four ports so far.
     std::vector<uint8_t> all_written() {
         std::vector<uint8_t> all;

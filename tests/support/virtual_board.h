@@ -10,41 +10,9 @@
 
 #include "kavrel/emu.h"
 #include "kavrel/hostlink.h"
+#include "support/emu_state.h"
 
 namespace kavrel::test {
-
-// Register writes the board executed, in order, as (address, value) pairs.
-struct RegisterWrite {
-    uint32_t address;
-    uint32_t value;
-    bool operator==(const RegisterWrite&) const = default;
-};
-
-inline std::vector<kavrel_emu_access> access_log(int board) {
-    std::vector<kavrel_emu_access> out(kavrel_emu_access_count(board));
-    for (size_t i = 0; i < out.size(); ++i) kavrel_emu_access_at(board, i, &out[i]);
-    return out;
-}
-
-inline std::vector<RegisterWrite> register_writes(int board) {
-    std::vector<RegisterWrite> out;
-    for (const auto& a : access_log(board))
-        if (a.write) out.push_back({a.address, a.value});
-    return out;
-}
-
-// A 32-bit register transfer as a host makes it through hostlink: the value
-// most significant byte first.
-inline int32_t host_write_register(uint32_t address, uint32_t value) {
-    const uint8_t bytes[4] = {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-                              static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    return Write_U32_register(address, bytes, 4);
-}
-inline uint32_t host_read_register(uint32_t address) {
-    uint8_t b[4] = {};
-    EXPECT_EQ(Read_U32_register(address, b, 4), 0);
-    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
-}
 
 // The next `n` words of the board's bulk IN stream, little-endian pairs.
 inline std::vector<uint16_t> host_bulk_words(size_t n) {
@@ -53,12 +21,6 @@ inline std::vector<uint16_t> host_bulk_words(size_t n) {
     std::vector<uint16_t> words(n);
     for (size_t i = 0; i < n; ++i) words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     return words;
-}
-
-inline int64_t setting(int board, const char* name) {
-    int64_t v = 0;
-    EXPECT_EQ(kavrel_emu_get(board, name, &v), 0) << name;
-    return v;
 }
 
 // Starts every test from nothing plugged and no FX3 device open.
@@ -96,6 +58,17 @@ protected:
         EXPECT_EQ(Read_U32_register(address, b, 4), 0) << std::hex << address;
         return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
     }
+};
+
+// One revision-D board plugged, its FX3 open through hostlink.
+class OpenBoardTest : public VirtualBoardTest {
+protected:
+    void SetUp() override {
+        VirtualBoardTest::SetUp();
+        board = plug_and_open();
+    }
+
+    int board = -1;
 };
 
 }  // namespace kavrel::test

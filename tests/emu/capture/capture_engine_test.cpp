@@ -11,89 +11,82 @@ using namespace kavrel::test;
 
 constexpr uint32_t kCaptureControl = 0x420000, kTriggerControl = 0x420004;
 
-class CaptureEngine : public VirtualBoardTest {
+class CaptureEngine : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
-    void write(uint32_t address, uint32_t value) { ASSERT_EQ(host_write_register(address, value), 0); }
-    bool complete() { return host_read_register(kCaptureControl) & 2; }
-    bool triggered() { return (host_read_register(kTriggerControl) & 0xFF) == 0x80; }
-    std::vector<uint16_t> bulk_words(size_t n) { return host_bulk_words(n); }
-    int board = -1;
+    bool complete() { return bus_read(kCaptureControl) & 2; }
+    bool triggered() { return (bus_read(kTriggerControl) & 0xFF) == 0x80; }
 };
 
 TEST_F(CaptureEngine, SoftwareTriggerThenCompletionAfterThePolls) {
     kavrel_emu_set(board, "capture_done_after_polls", 2);
-    write(kTriggerControl, 0);
-    write(kCaptureControl, 0x40008);
+    bus_write(kTriggerControl, 0);
+    bus_write(kCaptureControl, 0x40008);
     EXPECT_EQ(setting(board, "capture_armed"), 1);
     EXPECT_EQ(setting(board, "capture_size_words"), 0x40000);
     EXPECT_FALSE(triggered());
     EXPECT_FALSE(complete());  // not triggered: polls do not count
     EXPECT_FALSE(complete());
-    write(kTriggerControl, 0x7C008C);  // bit 2
-    EXPECT_EQ(host_read_register(kTriggerControl), 0x7C0080u);
+    bus_write(kTriggerControl, 0x7C008C);  // bit 2
+    EXPECT_EQ(bus_read(kTriggerControl), 0x7C0080u);
     EXPECT_FALSE(complete());
     EXPECT_FALSE(complete());
     EXPECT_TRUE(complete());
-    EXPECT_EQ(host_read_register(kCaptureControl), 0x4000Au);
-    write(kTriggerControl, 0x7C0000);  // the poll's acknowledgement leaves the status
+    EXPECT_EQ(bus_read(kCaptureControl), 0x4000Au);
+    bus_write(kTriggerControl, 0x7C0000);  // the poll's acknowledgement leaves the status
     EXPECT_TRUE(triggered());
 }
 
 TEST_F(CaptureEngine, StartBitAndMasterSlaveEdgeTrigger) {
-    write(kCaptureControl, 0x8001);
+    bus_write(kCaptureControl, 0x8001);
     EXPECT_TRUE(triggered());
-    write(kTriggerControl, 0x400);  // already triggered; re-arming clears it
-    write(kCaptureControl, 0x8000);
+    bus_write(kTriggerControl, 0x400);  // already triggered; re-arming clears it
+    bus_write(kCaptureControl, 0x8000);
     EXPECT_FALSE(triggered());
-    write(kTriggerControl, 0x400);  // held high: no edge
+    bus_write(kTriggerControl, 0x400);  // held high: no edge
     EXPECT_FALSE(triggered());
-    write(kTriggerControl, 0);
-    write(kTriggerControl, 0x2488);
+    bus_write(kTriggerControl, 0);
+    bus_write(kTriggerControl, 0x2488);
     EXPECT_TRUE(triggered());
 }
 
 TEST_F(CaptureEngine, HardwareTriggerAndIgnoredSoftwareTrigger) {
     kavrel_emu_set(board, "software_trigger_ignored", 1);
-    write(kCaptureControl, 0x8000);
-    write(kTriggerControl, 0x8C);
+    bus_write(kCaptureControl, 0x8000);
+    bus_write(kTriggerControl, 0x8C);
     EXPECT_FALSE(triggered());
     kavrel_emu_set(board, "hardware_trigger", 1);
     EXPECT_TRUE(triggered());
-    write(kCaptureControl, 0x8000);  // the input is still active
+    bus_write(kCaptureControl, 0x8000);  // the input is still active
     EXPECT_TRUE(triggered());
     kavrel_emu_set(board, "hardware_trigger", 0);
-    write(kCaptureControl, 0x8000);
+    bus_write(kCaptureControl, 0x8000);
     EXPECT_FALSE(triggered());
 }
 
 TEST_F(CaptureEngine, StopAndZeroSizeLeaveNothingArmed) {
-    write(kCaptureControl, 0x8000);
-    write(kTriggerControl, 0x1234);
-    write(0x908000, 0x40);
+    bus_write(kCaptureControl, 0x8000);
+    bus_write(kTriggerControl, 0x1234);
+    bus_write(0x908000, 0x40);
     EXPECT_EQ(setting(board, "capture_armed"), 0);
-    write(kTriggerControl, 0x8C);
+    bus_write(kTriggerControl, 0x8C);
     EXPECT_FALSE(triggered());
-    write(kCaptureControl, 0xA3);  // no size: a plain register
+    bus_write(kCaptureControl, 0xA3);  // no size: a plain register
     EXPECT_EQ(setting(board, "capture_armed"), 0);
-    EXPECT_EQ(host_read_register(kCaptureControl), 0xA3u);
+    EXPECT_EQ(bus_read(kCaptureControl), 0xA3u);
 }
 
 TEST_F(CaptureEngine, ReadoutStartRewindsTheStream) {
-    EXPECT_EQ(bulk_words(4), (std::vector<uint16_t>{0, 1, 2, 3}));
-    EXPECT_EQ(bulk_words(3), (std::vector<uint16_t>{4, 5, 6}));
-    write(0x22010004, 1234);
-    write(0x22010000, 1);
-    write(0x22010000, 1);  // still high: no second start
-    write(0x22010000, 0);
+    EXPECT_EQ(host_bulk_words(4), (std::vector<uint16_t>{0, 1, 2, 3}));
+    EXPECT_EQ(host_bulk_words(3), (std::vector<uint16_t>{4, 5, 6}));
+    bus_write(0x22010004, 1234);
+    bus_write(0x22010000, 1);
+    bus_write(0x22010000, 1);  // still high: no second start
+    bus_write(0x22010000, 0);
     EXPECT_EQ(setting(board, "readout_length"), 1234);
     EXPECT_EQ(setting(board, "readout_starts"), 1);
-    EXPECT_EQ(bulk_words(2), (std::vector<uint16_t>{0, 1}));
-    write(kCaptureControl, 0x8000);  // arming rewinds too
-    EXPECT_EQ(bulk_words(1), (std::vector<uint16_t>{0}));
+    EXPECT_EQ(host_bulk_words(2), (std::vector<uint16_t>{0, 1}));
+    bus_write(kCaptureControl, 0x8000);  // arming rewinds too
+    EXPECT_EQ(host_bulk_words(1), (std::vector<uint16_t>{0}));
 }
 
 TEST_F(CaptureEngine, WindowOfFirmwareTypes2And7ReversesEachFourBytes) {
@@ -106,7 +99,7 @@ TEST_F(CaptureEngine, WindowOfFirmwareTypes2And7ReversesEachFourBytes) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 8), (std::vector<uint8_t>{0, 1, 0, 0, 0, 3, 0, 2}));
     ASSERT_EQ(Read_U32_register(0x10000000, bytes, 6), 0);  // takes a whole group of four
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 6), (std::vector<uint8_t>{0, 5, 0, 4, 0, 7}));
-    EXPECT_EQ(bulk_words(1), (std::vector<uint16_t>{8}));
+    EXPECT_EQ(host_bulk_words(1), (std::vector<uint16_t>{8}));
 }
 
 }  // namespace

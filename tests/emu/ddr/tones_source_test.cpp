@@ -11,17 +11,12 @@ namespace {
 
 using namespace kavrel::test;
 
-class TonesSource : public VirtualBoardTest {
+class TonesSource : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
     std::vector<uint16_t> words(const char* description, size_t n) {
         EXPECT_EQ(kavrel_emu_set_source(board, description), 0) << description;
         return host_bulk_words(n);
     }
-    int board = -1;
 };
 
 int64_t tone(double frequency, double amplitude, int bits, uint64_t i) {

@@ -9,12 +9,8 @@ namespace {
 
 using namespace kavrel::test;
 
-class DiagModels : public VirtualBoardTest {
+class DiagModels : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
     // Channel, offset, data, command of one controller group.
     void command(uint32_t base, uint32_t channel, uint32_t offset, uint32_t data, uint32_t cmd) {
         bus_write(base, channel);
@@ -30,7 +26,6 @@ protected:
         for (size_t i = 0; i < out.size(); ++i) kavrel_emu_reconfig_at(board, i, &out[i]);
         return out;
     }
-    int board = -1;
 };
 
 // The streamer sequence of a transceiver reconfiguration: every command

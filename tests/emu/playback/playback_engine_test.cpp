@@ -13,19 +13,14 @@ using namespace kavrel::test;
 constexpr uint32_t kPlaybackControl = 0x20000, kTriggerControl = 0x20008, kWindow = 0x20000000;
 constexpr int64_t kStopped = 0, kOnce = 1, kLooping = 2, kWaiting = 3;
 
-class PlaybackEngine : public VirtualBoardTest {
+class PlaybackEngine : public OpenBoardTest {
 protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
     int64_t state() { return setting(board, "playback_state"); }
     std::vector<uint16_t> ddr(size_t words, uint64_t from = 0) {
         std::vector<uint16_t> out(words);
         EXPECT_EQ(kavrel_emu_ddr_read(board, from, out.data(), words), words);
         return out;
     }
-    int board = -1;
 };
 
 std::vector<uint8_t> bytes_from(uint8_t first, size_t n) {

@@ -9,14 +9,7 @@ namespace {
 
 using namespace kavrel::test;
 
-class FabricPll : public VirtualBoardTest {
-protected:
-    void SetUp() override {
-        VirtualBoardTest::SetUp();
-        board = plug_and_open();
-    }
-    int board = -1;
-};
+using FabricPll = OpenBoardTest;
 
 TEST_F(FabricPll, StatusReadsDoneOnlyAfterAStartAndTheSetReads) {
     EXPECT_EQ(bus_read(0x801004), 0u);
