@@ -7,51 +7,31 @@
 
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
+#include "support/virtual_port.h"
 
 namespace {
 
 namespace vt = kavrel::emu::transport;
+using kavrel::test::ftdi_written;
 
 constexpr int kPortB = 1;
 
-class Bridge : public ::testing::Test {
+// A revision-D board plugged; the tests open port B themselves.
+class Bridge : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
+        VirtualPortTest::SetUp();
         board = kavrel_emu_plug("RE10RARa", 1);
+        port = kPortB;
     }
-    void TearDown() override { kavrel_emu_unplug_all(); }
 
-    kavrel_emu_ftdi_port state(int port = kPortB) {
-        kavrel_emu_ftdi_port s{};
-        EXPECT_EQ(kavrel_emu_ftdi_port_state(board, port, &s), 0);
-        return s;
-    }
-    std::vector<uint8_t> read(size_t n) {
-        std::vector<uint8_t> out(n);
-        size_t got = 0;
-        EXPECT_TRUE(vt::ftdi_read(board, kPortB, out, got));
-        out.resize(got);
-        return out;
-    }
-    bool write(const std::vector<uint8_t>& bytes, size_t* written = nullptr) {
+    // A write that may fail or be cut short.
+    bool try_write(const std::vector<uint8_t>& bytes, size_t* written = nullptr) {
         size_t n = 0;
-        const bool ok = vt::ftdi_write(board, kPortB, bytes, n);
+        const bool ok = vt::ftdi_write(board, port, bytes, n);
         if (written) *written = n;
         return ok;
     }
-    size_t queued() {
-        size_t n = 0;
-        EXPECT_TRUE(vt::ftdi_queue_status(board, kPortB, n));
-        return n;
-    }
-    std::vector<uint8_t> written_log(int port = kPortB) {
-        std::vector<uint8_t> out(kavrel_emu_ftdi_written(board, port, nullptr, 0));
-        kavrel_emu_ftdi_written(board, port, out.data(), out.size());
-        return out;
-    }
-
-    int board = -1;
 };
 
 std::vector<std::string> listed_serials() {
@@ -117,7 +97,7 @@ TEST_F(Bridge, OpeningPutsThePortIntoItsResetState) {
 
     ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xFF, 4));
     ASSERT_TRUE(vt::ftdi_configure(board, kPortB, [](kavrel_emu_ftdi_config& c) { c.read_timeout_ms = 5; }));
-    ASSERT_TRUE(write({1, 2, 3}));
+    ASSERT_TRUE(try_write({1, 2, 3}));
     vt::ftdi_close(board, kPortB);
     EXPECT_EQ(state().open, 0);
     size_t n = 0;
@@ -134,13 +114,13 @@ TEST_F(Bridge, OpeningPutsThePortIntoItsResetState) {
 TEST_F(Bridge, SynchronousBitBangQueuesThePinsSampledBeforeEachByte) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
     ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0x0F, 4));
-    ASSERT_TRUE(write({0x00, 0x05, 0x0A}));
+    ASSERT_TRUE(try_write({0x00, 0x05, 0x0A}));
     // Inputs (bits 7..4) read high; the first sample shows the outputs before any byte.
     EXPECT_EQ(queued(), 3u);
     EXPECT_EQ(read(2), (std::vector<uint8_t>{0xFF, 0xF0}));
     EXPECT_EQ(read(5), (std::vector<uint8_t>{0xF5}));  // what is there, at once
     EXPECT_EQ(state().pins, 0xFA);
-    EXPECT_EQ(written_log(), (std::vector<uint8_t>{0x00, 0x05, 0x0A}));
+    EXPECT_EQ(ftdi_written(board, kPortB), (std::vector<uint8_t>{0x00, 0x05, 0x0A}));
 }
 
 struct QuietModeCase {
@@ -153,12 +133,10 @@ class QuietModes : public Bridge, public ::testing::WithParamInterface<QuietMode
 TEST_P(QuietModes, QueueNothingAndStillLogTheBytes) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
     ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xF0, GetParam().mode));
-    ASSERT_TRUE(write({0x12}));
+    ASSERT_TRUE(try_write({0x12}));
     EXPECT_EQ(queued(), 0u);
-    uint8_t pins = 0;
-    ASSERT_TRUE(vt::ftdi_pins(board, kPortB, pins));
-    EXPECT_EQ(pins, GetParam().pins_after);
-    EXPECT_EQ(written_log(), (std::vector<uint8_t>{0x12}));
+    EXPECT_EQ(pins(), GetParam().pins_after);
+    EXPECT_EQ(ftdi_written(board, kPortB), (std::vector<uint8_t>{0x12}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, QuietModes,
@@ -176,13 +154,13 @@ TEST_F(Bridge, ModesTheBridgeLacksAreRefused) {
 TEST_F(Bridge, PurgeAndResetEmptyTheQueue) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
     ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xFF, 4));
-    ASSERT_TRUE(write({1, 2}));
+    ASSERT_TRUE(try_write({1, 2}));
     ASSERT_TRUE(vt::ftdi_purge(board, kPortB, false, true));
     EXPECT_EQ(queued(), 2u);
     ASSERT_TRUE(vt::ftdi_purge(board, kPortB, true, false));
     EXPECT_EQ(queued(), 0u);
     ASSERT_TRUE(vt::ftdi_configure(board, kPortB, [](kavrel_emu_ftdi_config& c) { c.event_enable = 1; }));
-    ASSERT_TRUE(write({1, 2}));
+    ASSERT_TRUE(try_write({1, 2}));
     ASSERT_TRUE(vt::ftdi_reset(board, kPortB));
     const auto s = state();
     EXPECT_EQ(s.queued, 0u);
@@ -198,15 +176,15 @@ TEST_F(Bridge, FaultsShortenWritesAndReadsOrStarveTheQueue) {
 
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     size_t written = 0;
-    ASSERT_TRUE(write(bytes, &written));
+    ASSERT_TRUE(try_write(bytes, &written));
     EXPECT_EQ(written, 2u);
     EXPECT_EQ(queued(), 2u);  // the accepted bytes took effect
-    EXPECT_EQ(written_log().size(), 2u);
+    EXPECT_EQ(ftdi_written(board, kPortB).size(), 2u);
 
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_queue", 0, 1), 0);
-    ASSERT_TRUE(write(bytes));
+    ASSERT_TRUE(try_write(bytes));
     EXPECT_EQ(queued(), 2u);
-    ASSERT_TRUE(write(bytes));
+    ASSERT_TRUE(try_write(bytes));
     EXPECT_EQ(queued(), 7u);
 
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_read", 0, 1), 0);
@@ -225,22 +203,22 @@ TEST_F(Bridge, AnUnpluggedBoardLeavesTheListingAndFailsEveryTransfer) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
     ASSERT_EQ(kavrel_emu_fault(board, "unplug", 2, 1), 0);
     EXPECT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xFF, 4));
-    EXPECT_TRUE(write({7}));
-    EXPECT_FALSE(write({8}));
+    EXPECT_TRUE(try_write({7}));
+    EXPECT_FALSE(try_write({8}));
     EXPECT_TRUE(vt::ftdi_ports().empty());
     EXPECT_FALSE(vt::ftdi_open(board, kPortB));
-    EXPECT_EQ(written_log(), (std::vector<uint8_t>{7}));  // logs stay readable
+    EXPECT_EQ(ftdi_written(board, kPortB), (std::vector<uint8_t>{7}));  // logs stay readable
     vt::ftdi_close(board, kPortB);
     EXPECT_EQ(state().open, 0);
 }
 
 TEST_F(Bridge, TheWriteLogCopiesWhatFitsAndClears) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
-    ASSERT_TRUE(write({1, 2, 3}));
+    ASSERT_TRUE(try_write({1, 2, 3}));
     uint8_t two[2] = {};
     EXPECT_EQ(kavrel_emu_ftdi_written(board, kPortB, two, 2), 3u);
     EXPECT_EQ(two[1], 2);
-    EXPECT_TRUE(written_log(0).empty());  // per port
+    EXPECT_TRUE(ftdi_written(board, 0).empty());  // per port
     kavrel_emu_ftdi_clear(board, kPortB);
     EXPECT_EQ(kavrel_emu_ftdi_written(board, kPortB, nullptr, 0), 0u);
     EXPECT_EQ(kavrel_emu_ftdi_written(board + 1, kPortB, nullptr, 0), 0u);

@@ -8,6 +8,7 @@
 
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
+#include "support/virtual_port.h"
 
 namespace {
 
@@ -17,36 +18,13 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kPortB = 1;
 constexpr uint8_t kLoopbackOn = 0x84;
 
-class Mpsse : public ::testing::Test {
+class Mpsse : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
-        board = kavrel_emu_plug("EARLY001", 0);
-        ASSERT_TRUE(vt::ftdi_open(board, kPortB));
-        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xFB, 2));
+        VirtualPortTest::SetUp();
+        plug_and_open("EARLY001", 0, kPortB, 2);
     }
-    void TearDown() override { kavrel_emu_unplug_all(); }
-
-    void write(const Bytes& bytes) {
-        size_t n = 0;
-        ASSERT_TRUE(vt::ftdi_write(board, kPortB, bytes, n));
-        ASSERT_EQ(n, bytes.size());
-    }
-    Bytes answer() {
-        size_t queued = 0;
-        EXPECT_TRUE(vt::ftdi_queue_status(board, kPortB, queued));
-        Bytes out(queued);
-        size_t got = 0;
-        EXPECT_TRUE(vt::ftdi_read(board, kPortB, out, got));
-        return out;
-    }
-    kavrel_emu_ftdi_port state() {
-        kavrel_emu_ftdi_port s{};
-        EXPECT_EQ(kavrel_emu_ftdi_port_state(board, kPortB, &s), 0);
-        return s;
-    }
-
-    int board = -1;
+    Bytes answer() { return read(queued()); }
 };
 
 TEST_F(Mpsse, SetsThePinsAndTheirDirectionsAndReadsThemBack) {

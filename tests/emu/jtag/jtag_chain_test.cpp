@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
+#include "support/virtual_port.h"
 
 namespace {
 
-namespace vt = kavrel::emu::transport;
 using Bits = std::vector<int>;
 
 constexpr int kPortD = 3;
@@ -36,21 +35,14 @@ uint64_t value_of(const Bits& bits) {
 }
 
 // A host that walks the TAP from RUN-TEST/IDLE and back.
-class JtagPins : public ::testing::Test {
+class JtagPins : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
-        board = kavrel_emu_plug("EA10JTAG", 0);
-        ASSERT_TRUE(vt::ftdi_open(board, kPortD));
-        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortD, 0xFB, 1));
+        VirtualPortTest::SetUp();
+        plug_and_open("EA10JTAG", 0, kPortD, 1);
         idle();
     }
-    void TearDown() override { kavrel_emu_unplug_all(); }
 
-    void write(const std::vector<uint8_t>& pins) {
-        size_t n = 0;
-        ASSERT_TRUE(vt::ftdi_write(board, kPortD, pins, n));
-    }
     void clock(int tms, int tdi = 0) {
         const auto low = static_cast<uint8_t>((tms ? kTms : 0) | (tdi ? kTdi : 0));
         write({low, static_cast<uint8_t>(low | kTck), low});
@@ -58,11 +50,7 @@ protected:
     void clocks(std::initializer_list<int> tms) {
         for (int t : tms) clock(t);
     }
-    int tdo() {
-        uint8_t levels = 0;
-        EXPECT_TRUE(vt::ftdi_pins(board, kPortD, levels));
-        return (levels & kTdo) ? 1 : 0;
-    }
+    int tdo() { return (pins() & kTdo) ? 1 : 0; }
     // Test-logic reset, then RUN-TEST/IDLE.
     void idle() {
         clocks({1, 1, 1, 1, 1, 0});
@@ -91,17 +79,17 @@ protected:
     void program(const std::vector<uint8_t>& image, size_t extra_bits = 0) {
         scan_ir(kProgram);
         clocks({1, 0, 0});
-        std::vector<uint8_t> pins;
+        std::vector<uint8_t> levels;
         const auto bit = [&](int b, int tms) {
             const auto low = static_cast<uint8_t>((tms ? kTms : 0) | (b ? kTdi : 0));
-            pins.insert(pins.end(), {low, static_cast<uint8_t>(low | kTck), low});
+            levels.insert(levels.end(), {low, static_cast<uint8_t>(low | kTck), low});
         };
         for (size_t i = 0; i < kLeadIn; ++i) bit(1, 0);
         for (uint8_t byte : image)
             for (int k = 0; k < 8; ++k) bit((byte >> k) & 1, 0);
         for (size_t i = 0; i < extra_bits; ++i) bit(1, 0);
         bit(0, 1);  // the clock that leaves SHIFT_DR takes one more
-        write(pins);
+        write(levels);
         clocks({1, 0});
     }
     void start_up(int idle_clocks) {
@@ -112,18 +100,12 @@ protected:
         scan_ir(kCheckStatus);
         return scan_dr(Bits(kStatusBits, 0));
     }
-    int64_t setting(const char* name) {
-        int64_t v = 0;
-        EXPECT_EQ(kavrel_emu_get(board, name, &v), 0) << name;
-        return v;
-    }
+    int64_t setting(const char* name) { return kavrel::test::setting(board, name); }
     std::vector<uint8_t> image() {
         std::vector<uint8_t> out(kavrel_emu_jtag_image(board, nullptr, 0));
         kavrel_emu_jtag_image(board, out.data(), out.size());
         return out;
     }
-
-    int board = -1;
 };
 
 TEST_F(JtagPins, TheInstructionRegisterCapturesItsTenBitValue) {

@@ -8,6 +8,7 @@
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
 #include "support/serial_bus_pins.h"
+#include "support/virtual_port.h"
 
 namespace {
 
@@ -20,15 +21,12 @@ constexpr uint8_t kDataToBoard = kavrel::test::kBusDataToBoard;
 constexpr uint8_t kDataFromBoard = kavrel::test::kBusDataFromBoard;
 constexpr uint8_t kReleased = kavrel::test::kBusReleased;
 
-class SideChannelBus : public ::testing::Test {
+class SideChannelBus : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
-        board = kavrel_emu_plug("RE10RARa", 1);
-        ASSERT_TRUE(vt::ftdi_open(board, kPortC));
-        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortC, 0xFB, 4));
+        VirtualPortTest::SetUp();
+        plug_and_open("RE10RARa", 1, kPortC, 4);
     }
-    void TearDown() override { kavrel_emu_unplug_all(); }
 
     // One frame on select line 0 (bit 3) or 1 (bit 4); returns the bytes
     // the device drove.
@@ -40,19 +38,11 @@ protected:
         EXPECT_EQ(kavrel_emu_side_register(board, select_line, address, &v), 0);
         return v;
     }
-    uint8_t pins_now() {
-        uint8_t v = 0;
-        EXPECT_TRUE(vt::ftdi_pins(board, kPortC, v));
-        return v;
-    }
     // Pin bytes whose samples nobody reads.
-    void send(const std::vector<uint8_t>& pins) {
-        size_t n = 0;
-        ASSERT_TRUE(vt::ftdi_write(board, kPortC, pins, n));
+    void send(const std::vector<uint8_t>& levels) {
+        write(levels);
         ASSERT_TRUE(vt::ftdi_purge(board, kPortC, true, false));
     }
-
-    int board = -1;
 };
 
 TEST_F(SideChannelBus, WriteThenReadBackOnEachSelectLine) {
@@ -80,18 +70,18 @@ TEST_F(SideChannelBus, DataOutChangesOnlyAfterTheFallingEdge) {
     clock_byte(command, 0xF7, 0x80);
     clock_byte(command, 0xF7, 0x05);
     send(command);
-    EXPECT_EQ(pins_now() & kDataFromBoard, 0);  // zeros during the command
+    EXPECT_EQ(pins() & kDataFromBoard, 0);  // zeros during the command
     // Data bits 1, 0 ... 0, 1: each appears with the clock-low byte and holds
     // through the rising edge.
     for (int bit = 7; bit >= 0; --bit) {
         const uint8_t expected = ((0x81 >> bit) & 1) ? kDataFromBoard : 0;
         send({0xF4});
-        EXPECT_EQ(pins_now() & kDataFromBoard, expected) << bit;
+        EXPECT_EQ(pins() & kDataFromBoard, expected) << bit;
         send({0xF5});
-        EXPECT_EQ(pins_now() & kDataFromBoard, expected) << bit;
+        EXPECT_EQ(pins() & kDataFromBoard, expected) << bit;
     }
     send({kReleased});
-    EXPECT_EQ(pins_now() & kDataFromBoard, kDataFromBoard);  // released
+    EXPECT_EQ(pins() & kDataFromBoard, kDataFromBoard);  // released
 }
 
 TEST_F(SideChannelBus, DataInIsTakenAtTheRisingEdgeOnly) {

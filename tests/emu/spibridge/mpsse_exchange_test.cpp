@@ -8,6 +8,7 @@
 #include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
 #include "support/avalon_bus.h"
+#include "support/virtual_port.h"
 
 namespace {
 
@@ -27,37 +28,27 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-class MpsseBridge : public ::testing::Test {
+class MpsseBridge : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
-        board = kavrel_emu_plug("EARLY001", 0);
-        ASSERT_TRUE(vt::ftdi_open(board, kPortA));
-        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortA, 0xFB, 2));
-        send({0x80, 0xFF, 0xFB});
+        VirtualPortTest::SetUp();
+        plug_and_open("EARLY001", 0, kPortA, 2);
+        write({0x80, 0xFF, 0xFB});
         kavrel::test::set_avalon_bus(board, 0x10, {0x11, 0x22, 0x33, 0x44});
-    }
-    void TearDown() override { kavrel_emu_unplug_all(); }
-
-    void send(const Bytes& bytes) {
-        size_t n = 0;
-        ASSERT_TRUE(vt::ftdi_write(board, kPortA, bytes, n));
     }
     // One exchange; `pulse` goes between the request and the answer.
     Bytes exchange(const Bytes& request, const Bytes& pulse, size_t answer_bytes = kAnswer.size()) {
         const auto last = static_cast<uint16_t>(request.size() - 1);
         const auto last_in = static_cast<uint16_t>(answer_bytes - 1);
-        send(Bytes{0x80, 0xF6, 0xFB, 0x11, static_cast<uint8_t>(last), static_cast<uint8_t>(last >> 8)} + request +
-             pulse + Bytes{0x24, static_cast<uint8_t>(last_in), static_cast<uint8_t>(last_in >> 8), 0x87});
+        write(Bytes{0x80, 0xF6, 0xFB, 0x11, static_cast<uint8_t>(last), static_cast<uint8_t>(last >> 8)} + request +
+              pulse + Bytes{0x24, static_cast<uint8_t>(last_in), static_cast<uint8_t>(last_in >> 8), 0x87});
         Bytes answer(answer_bytes);
         size_t got = 0;
         EXPECT_TRUE(vt::ftdi_read(board, kPortA, answer, got));
         EXPECT_EQ(got, answer_bytes);
-        for (int i = 0; i < 7; ++i) send(kPinPulse);
+        for (int i = 0; i < 7; ++i) write(kPinPulse);
         return answer;
     }
-
-    int board = -1;
 };
 
 TEST_F(MpsseBridge, OnePulseAfterTheRequestAlignsTheAnswer) {

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "emu/bridge/ftdi_transport.h"
 #include "kavrel/emu.h"
 #include "support/avalon_bus.h"
 #include "support/serial_bus_pins.h"
+#include "support/virtual_port.h"
 
 namespace {
 
-namespace vt = kavrel::emu::transport;
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kPortA = 0;
@@ -35,15 +34,12 @@ Bytes idle_then(Bytes answer, size_t total) {
     return answer;
 }
 
-class SpiBridgeBus : public ::testing::Test {
+class SpiBridgeBus : public kavrel::test::VirtualPortTest {
 protected:
     void SetUp() override {
-        kavrel_emu_unplug_all();
-        board = kavrel_emu_plug("RE10RARa", 1);
-        ASSERT_TRUE(vt::ftdi_open(board, kPortA));
-        ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortA, 0xFB, 4));
+        VirtualPortTest::SetUp();
+        plug_and_open("RE10RARa", 1, kPortA, 4);
     }
-    void TearDown() override { kavrel_emu_unplug_all(); }
 
     // One frame on select line 0 (bit 3) or 1 (bit 4); returns the bytes
     // the bridge drove.
@@ -57,8 +53,6 @@ protected:
     }
     Bytes bus(uint32_t address, size_t n) { return kavrel::test::avalon_bus(board, address, n); }
     void set_bus(uint32_t address, const Bytes& data) { kavrel::test::set_avalon_bus(board, address, data); }
-
-    int board = -1;
 };
 
 TEST_F(SpiBridgeBus, AReadIsAnsweredInBothEncodingsAfterTwoIdleBytes) {
@@ -157,10 +151,8 @@ TEST_F(SpiBridgeBus, SpiIdleSwallowsTransactionsWhole) {
 }
 
 TEST_F(SpiBridgeBus, TheEarlierBoardHasTheBridgeToo) {
-    board = kavrel_emu_plug("EARLY001", 0);
+    plug_and_open("EARLY001", 0, kPortA, 4);
     set_bus(0x10, {0x5A});
-    ASSERT_TRUE(vt::ftdi_open(board, kPortA));
-    ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortA, 0xFB, 4));
     EXPECT_EQ(exchange({0x7A, 0x7C, 0x00, 0x14, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7B, 0x10}, 14),
               idle_then({0x7A, 0x7B, 0x5A}, 14));
 }

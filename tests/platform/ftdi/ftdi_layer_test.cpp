@@ -8,6 +8,7 @@
 
 #include "kavrel/emu.h"
 #include "kavrel/ftdi_d2xx.h"
+#include "support/emu_state.h"
 #include "support/ftdi_listing.h"
 
 namespace {
@@ -29,11 +30,7 @@ protected:
     }
     void TearDown() override { kavrel_emu_unplug_all(); }
 
-    kavrel_emu_ftdi_port state(int port = kPortB) {
-        kavrel_emu_ftdi_port s{};
-        EXPECT_EQ(kavrel_emu_ftdi_port_state(board, port, &s), 0);
-        return s;
-    }
+    kavrel_emu_ftdi_port state() { return kavrel::test::ftdi_port_state(board, kPortB); }
     // The virtual ports follow the real ones.
     std::vector<ListedPort> virtual_ports() {
         auto all = ftdi_listing();
