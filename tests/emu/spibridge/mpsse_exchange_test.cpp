@@ -15,12 +15,12 @@ namespace {
 namespace vt = kavrel::emu::transport;
 using Bytes = std::vector<uint8_t>;
 
+using kavrel::test::kRead4At0x10;
+
 constexpr int kPortA = 0;
-constexpr uint8_t kIdle = 0x4A;
+constexpr uint8_t kIdle = kavrel::test::kBridgeIdle;
 const Bytes kPinPulse{0x80, 0xF7, 0xFB, 0x80, 0xF6, 0xFB};
 const Bytes kClockPulse{0x8E, 0x00};
-// The read of 4 bytes at 0x10, in both encodings.
-const Bytes kRead4At0x10{0x7A, 0x7C, 0x00, 0x14, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x7B, 0x10};
 const Bytes kAnswer{kIdle, kIdle, 0x7A, 0x11, 0x22, 0x33, 0x7B, 0x44, kIdle, kIdle};
 
 Bytes operator+(Bytes a, const Bytes& b) {

@@ -15,13 +15,11 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using kavrel::test::kRead4At0x10;
 
 constexpr int kPortA = 0;
-constexpr uint8_t kIdle = 0x4A;
+constexpr uint8_t kIdle = kavrel::test::kBridgeIdle;
 constexpr uint32_t kMirror = 0x40000000;
-
-// The read of 4 bytes at 0x10, in both encodings.
-const Bytes kRead4At0x10{0x7A, 0x7C, 0x00, 0x14, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x7B, 0x10};
 
 Bytes then(Bytes b, size_t zeros) {
     b.insert(b.end(), zeros, 0x00);
