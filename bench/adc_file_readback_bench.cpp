@@ -1,8 +1,6 @@
 // Readback to files of 2^24 and then 2^28 samples: the process's peak
 // resident memory stays where it was, whatever the capture size. The channel
 // files are links to /dev/null, so the run measures the readback, not the disk.
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "support/throughput.h"
 #include "support/virtual_capture.h"
 #include "tests/brdctl/adc/adc_session.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -19,20 +18,19 @@ using namespace kavrel;
 
 constexpr size_t kPreviewSamples = 4 * 65536;
 
-std::filesystem::path capture_folder() {
-    const auto folder = std::filesystem::temp_directory_path() / ("kavrel-file-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "Quorvex Data");
-    for (int c = 0; c < 4; ++c) {
-        const auto link = folder / "Quorvex Data" / ("ADC Temp" + std::to_string(c) + ".bin");
-        if (!std::filesystem::is_symlink(link)) std::filesystem::create_symlink("/dev/null", link);
-    }
-    return folder;
+// The folder of the channel files, each a link to /dev/null.
+void link_channel_files(const std::filesystem::path& folder) {
+    const auto data = folder / "Quorvex Data";
+    std::filesystem::create_directories(data);
+    for (int c = 0; c < 4; ++c)
+        std::filesystem::create_symlink("/dev/null", data / ("ADC Temp" + std::to_string(c) + ".bin"));
 }
 
 void BM_ReadToFilesPeakMemory(benchmark::State& state) {
     const uint32_t samples = 1u << state.range(0);
-    const auto folder = capture_folder();
-    const std::string path = (folder / "ADC Temp.bin").string();
+    const test::TempDir folder;
+    link_channel_files(folder.path());
+    const std::string path = (folder.path() / "ADC Temp.bin").string();
     if (bench::open_console_board() < 0) return state.SkipWithError("no virtual board");
     std::vector<int32_t> preview(kPreviewSamples);
     std::vector<uint8_t> copy(524288), from(524288);
@@ -47,7 +45,6 @@ void BM_ReadToFilesPeakMemory(benchmark::State& state) {
                                                          test::kXorOffsetBinary, 1, 1000, &kept, &total, &legacy,
                                                          &zero, &more) != 0;
     });
-    std::filesystem::remove_all(folder);
     if (failures) state.SkipWithError("a readback call failed");
     state.counters["peak_rss_MiB"] = static_cast<double>(bench::peak_resident_bytes()) / (1 << 20);
     state.counters["capture_MiB"] = static_cast<double>(samples) * 2 / (1 << 20);

@@ -1,8 +1,6 @@
 // Pattern conversion of a large two-column text file: text MB/s, next to
 // reading the same file, a plain fscanf("%d") loop over it and memcpy of
 // the same bytes, all in the same run.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -12,6 +10,7 @@
 #include "kavrel/brdctl.h"
 #include "support/throughput.h"
 #include "tests/support/parameter_lists.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
@@ -20,12 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kTextBytes = size_t{48} << 20;
 constexpr size_t kReadBlock = size_t{1} << 20;
-
-fs::path bench_folder() {
-    const auto folder = fs::temp_directory_path() / ("kavrel-dac-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    return folder;
-}
 
 // Two columns of 16-bit values, blank-separated, as a signal generator
 // writes them.
@@ -63,7 +56,8 @@ int64_t fscanf_loop(const std::string& path) {
 }
 
 void BM_ConvertTwoColumnText(benchmark::State& state) {
-    const fs::path folder = bench_folder();
+    const test::TempDir dir;
+    const fs::path& folder = dir.path();
     const std::string path = write_two_column_file(folder);
     test::ParameterLists session{{"Format Pattern", "1,-1,2,-2"}, {"Number of Bits", "16"}};
     if (KAVREL72BrdCtrl_Initialize_DAC_Session(session.names.data(), session.values.data()) != 0)
@@ -87,7 +81,6 @@ void BM_ConvertTwoColumnText(benchmark::State& state) {
     if (lines <= 0) state.SkipWithError("the conversion failed");
     state.counters["text_MiB"] = static_cast<double>(bytes) / (1 << 20);
     state.counters["lines"] = lines;
-    fs::remove_all(folder);
 }
 BENCHMARK(BM_ConvertTwoColumnText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,9 +2,6 @@
 // configuration, start, every chunk, playback start), by file and by array,
 // through the bulk endpoint and the register window; next to memcpy of the
 // same bytes.
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,12 +10,11 @@
 #include "support/throughput.h"
 #include "support/virtual_capture.h"
 #include "tests/support/parameter_lists.h"
+#include "tests/support/temp_file.h"
 
 namespace {
 
 using namespace kavrel;
-namespace fs = std::filesystem;
-
 constexpr uint32_t kPatternWords = uint32_t{8} << 20;  // 16 MiB
 
 int32_t configure_session() {
@@ -57,18 +53,13 @@ void BM_UploadPattern(benchmark::State& state) {
     if (board < 0) return state.SkipWithError("no virtual board");
     kavrel_emu_set(board, "firmware_type", state.range(1));
     const std::vector<uint8_t> pattern = pattern_bytes();
-    const fs::path folder = fs::temp_directory_path() / ("kavrel-upload-bench-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string path = (folder / "DAC_test.bin").string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(pattern.data(), 1, pattern.size(), f);
-    std::fclose(f);
+    const test::TempDir folder;
+    const std::string path = folder.write("DAC_test.bin", pattern);
     std::vector<uint8_t> copy(1 << 20), from(1 << 20, 1);
     int32_t failures = 0;
     bench::measure_against_memcpy(state, pattern.size(), {copy.data(), from.data(), copy.size()}, [&] {
         failures += (by_array ? upload_by_array(pattern) : upload_by_file(path)) != 0;
     });
-    fs::remove_all(folder);
     if (failures) state.SkipWithError("an upload failed");
     state.counters["pattern_MiB"] = static_cast<double>(pattern.size()) / (1 << 20);
 }
