@@ -1,8 +1,4 @@
 // The C API of the virtual board (kavrel/emu.h).
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include "emu/core/registry.h"
 #include "kavrel/emu.h"
 

@@ -2,8 +2,6 @@
 // trigger sources, the trigger status and capture-complete bits, stop, the
 // DDR readout start, and the register window that firmware types 2 and 7
 // read captures through. The captured words are the DDR's capture stream.
-#include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "emu/core/board.h"

@@ -3,7 +3,6 @@
 // count and the compared-bit count of that point of the synthetic eye, each
 // 64-bit little-endian. It serves the upper half of the eye, then the lower
 // half, switching each time a read reaches its last byte.
-#include <algorithm>
 #include <array>
 
 #include "emu/core/board.h"
