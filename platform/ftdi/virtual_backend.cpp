@@ -14,7 +14,8 @@ namespace vt = kavrel::emu::transport;
 // The virtual bridge presents itself as a four-port high-speed chip.
 constexpr DWORD kVirtualId = 0x0403u << 16 | 0x6011u;
 
-// A transfer to a board fails only when the board is gone.
+// A transfer fails when the board is gone or an injected fault strikes: to
+// the host both are a failed USB transfer.
 FT_STATUS reached(bool ok) { return ok ? FT_OK : FT_IO_ERROR; }
 
 DWORD clamp_count(size_t n) { return static_cast<DWORD>(std::min<size_t>(n, UINT32_MAX)); }
