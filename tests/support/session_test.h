@@ -16,6 +16,7 @@
 
 namespace kavrel::test {
 
+// The first `n` entries of a record table, to compare as one value.
 template <class T>
 std::vector<T> first(const T* table, std::size_t n) {
     return std::vector<T>(table, table + n);

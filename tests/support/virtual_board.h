@@ -1,5 +1,6 @@
-// Test fixture: a fresh process-wide state and one plugged virtual board,
-// reached only through the libraries' C exports, as a host would.
+// Test fixtures: a fresh process-wide state (nothing plugged, no FX3 open),
+// and one revision-D board with its FX3 open, reached only through the
+// libraries' C exports, as a host would.
 #pragma once
 
 #include <gtest/gtest.h>
