@@ -103,14 +103,14 @@ void MpsseMode::run(PortPins& pins, std::span<const uint8_t> c) {
 bool MpsseMode::clock_bit(PortPins& pins, bool read_on_falling, std::optional<bool> data_out) {
     uint8_t latch = pins.latch();
     if (data_out) {
-        latch = static_cast<uint8_t>(*data_out ? latch | kDataOut : latch & ~kDataOut);
+        latch = static_cast<uint8_t>(*data_out ? latch | kPinDataOut : latch & ~kPinDataOut);
         pins.drive(latch);
     }
-    auto sample = [&] { return loopback_ ? (latch & kDataOut) != 0 : (pins.levels() & kDataIn) != 0; };
-    const bool first_edge_falls = (latch & kClock) != 0;
+    auto sample = [&] { return loopback_ ? (latch & kPinDataOut) != 0 : (pins.levels() & kPinDataIn) != 0; };
+    const bool first_edge_falls = (latch & kPinClock) != 0;
     bool in = false;
     if (read_on_falling == first_edge_falls) in = sample();
-    pins.drive(static_cast<uint8_t>(latch ^ kClock));
+    pins.drive(static_cast<uint8_t>(latch ^ kPinClock));
     if (read_on_falling != first_edge_falls) in = sample();
     pins.drive(latch);
     return in;

@@ -18,11 +18,6 @@ namespace kavrel::emu {
 
 class MpsseMode final : public PortMode {
 public:
-    // Pins of the low byte the engine shifts on.
-    static constexpr uint8_t kClock = 0x01;    // TCK/SK
-    static constexpr uint8_t kDataOut = 0x02;  // TDI/DO
-    static constexpr uint8_t kDataIn = 0x04;   // TDO/DI
-
     static constexpr uint8_t kBadCommand = 0xFA;
 
     void write(PortPins& pins, std::span<const uint8_t> bytes) override;

@@ -32,6 +32,14 @@ public:
     virtual void write(PortPins& pins, std::span<const uint8_t> bytes) = 0;
 };
 
+// The low pins by the role the serial engine gives them. The board wires its
+// serial buses and its JTAG chain to match, so whichever mode clocks a port
+// reaches the device behind it.
+inline constexpr uint8_t kPinClock = 0x01;    // TCK / SK
+inline constexpr uint8_t kPinDataOut = 0x02;  // TDI / DO
+inline constexpr uint8_t kPinDataIn = 0x04;   // TDO / DI
+inline constexpr uint8_t kPinTms = 0x08;      // TMS / CS
+
 inline constexpr uint8_t kModeReset = 0x00;
 inline constexpr uint8_t kModeAsyncBitbang = 0x01;
 inline constexpr uint8_t kModeMpsse = 0x02;

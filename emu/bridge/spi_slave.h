@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "emu/bridge/port_mode.h"
+
 namespace kavrel::emu {
 
 class SpiSlave {
@@ -54,9 +56,9 @@ private:
 // the SPI bridge on port A) alike: bit 0 clock, bit 1 data to the board,
 // bit 2 data from the board, bits 3 and 4 the active-low select lines.
 struct BoardBus {
-    static constexpr uint8_t kClock = 0x01;
-    static constexpr uint8_t kDataToBoard = 0x02;
-    static constexpr uint8_t kDataFromBoard = 0x04;
+    static constexpr uint8_t kClock = kPinClock;
+    static constexpr uint8_t kDataToBoard = kPinDataOut;
+    static constexpr uint8_t kDataFromBoard = kPinDataIn;
 
     // The slave behind select line 0 (bit 3) or 1 (bit 4).
     static constexpr SpiSlave::Wiring wiring(int select_line) {

@@ -1,6 +1,7 @@
 #include "emu/jtag/jtag_chain.h"
 
 #include "emu/bridge/bridge.h"
+#include "emu/bridge/port_mode.h"
 #include "emu/core/board.h"
 #include "emu/core/revision_models.h"
 
@@ -8,10 +9,10 @@ namespace kavrel::emu {
 
 namespace {
 
-constexpr uint8_t kTck = 0x01;
-constexpr uint8_t kTdi = 0x02;
-constexpr uint8_t kTdo = 0x04;
-constexpr uint8_t kTms = 0x08;
+constexpr uint8_t kTck = kPinClock;
+constexpr uint8_t kTdi = kPinDataOut;
+constexpr uint8_t kTdo = kPinDataIn;
+constexpr uint8_t kTms = kPinTms;
 constexpr int64_t kIdcode = 0x029310DD;
 
 bool shifting(Tap t) { return t == Tap::ShiftIr || t == Tap::ShiftDr; }
