@@ -34,8 +34,7 @@ int32_t configure_adc_session(Context& ctx, double sampling_rate) {
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;
     const bool list = r->register_config_given == 1;
-    if (list && parse_register_list(stored_text(r->register_config),
-                                    triples) != KAVREL_OK)
+    if (list && parse_register_list(stored_text(r->register_config), triples) != KAVREL_OK)
         return KAVREL_BEYOND_LIMITS;
 
     ctx.adc.readback_pattern_phase = 0;

@@ -21,8 +21,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;
     if (r->dac_register_config_given != 0 &&
-        parse_register_list(stored_text(r->dac_register_config),
-                            triples) != KAVREL_OK)
+        parse_register_list(stored_text(r->dac_register_config), triples) != KAVREL_OK)
         return KAVREL_BEYOND_LIMITS;
 
     copy_dac_settings(*r, settings);
