@@ -2,7 +2,6 @@
 // and sent like the file upload's, within a time limit per call; and the
 // one-call form that starts, uploads and plays a pattern.
 #include "brdctl/core/exports.h"
-#include "brdctl/core/process_clock.h"
 #include "brdctl/dac/array_upload.h"
 #include "brdctl/dac/chunk_sender.h"
 #include "brdctl/dac/chunk_sources.h"
@@ -34,14 +33,8 @@ int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
             *q.done = 0;
             return s;
         }
-        ctx.dac.dac_upload_position += chunk.size();
-        if (q.position) *q.position = static_cast<int32_t>(ctx.dac.dac_upload_position);
-        if (r->dac_chunk_index++ == r->dac_chunk_count) {
-            r->dac_stream_active = 0;
-            *q.done = 1;
-            return start_playback(*r);
-        }
-        if (static_cast<int64_t>(process_clock_ms() - t0) > int64_t{q.time_limit_ms}) return KAVREL_OK;
+        if (count_sent_chunk(ctx, *r, chunk.size(), q)) return start_playback(*r);
+        if (past_time_limit(t0, q)) return KAVREL_OK;
     }
     return KAVREL_OK;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "brdctl/core/context.h"
+#include "brdctl/core/process_clock.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -17,6 +18,22 @@ struct ArrayUpload {
     uint32_t samples;
     int32_t* done;
 };
+
+// Counts a chunk that went out and reports the position; true, with the
+// upload marked done, when it was the plan's last.
+inline bool count_sent_chunk(Context& ctx, BoardRecord& r, size_t bytes, const ArrayUpload& q) {
+    ctx.dac.dac_upload_position += bytes;
+    if (q.position) *q.position = static_cast<int32_t>(ctx.dac.dac_upload_position);
+    if (r.dac_chunk_index++ != r.dac_chunk_count) return false;
+    r.dac_stream_active = 0;
+    *q.done = 1;
+    return true;
+}
+
+// A call hands back once its time limit has passed since start_ms.
+inline bool past_time_limit(uint64_t start_ms, const ArrayUpload& q) {
+    return static_cast<int64_t>(process_clock_ms() - start_ms) > int64_t{q.time_limit_ms};
+}
 
 // Write_to_DAC: start(ctx, samples), then upload(ctx, request) with a
 // 10-second limit per call until *done or a call fails; the last status.

@@ -81,13 +81,8 @@ int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
         // The caller's pattern holds the start's size before rounding.
         copy_array_chunk(q.data, 2 * ctx.dac.source_words, ctx.dac.dac_upload_position, chunk);
         stage_even_odd(ctx.adc.staging, chunk);
-        ctx.dac.dac_upload_position += chunk.size();
-        if (q.position) *q.position = static_cast<int32_t>(ctx.dac.dac_upload_position);
-        if (r->dac_chunk_index++ == r->dac_chunk_count) {
-            r->dac_stream_active = 0;
-            *q.done = 1;
-        }
-        if (static_cast<int64_t>(process_clock_ms() - t0) > int64_t{q.time_limit_ms}) return KAVREL_OK;
+        count_sent_chunk(ctx, *r, chunk.size(), q);
+        if (past_time_limit(t0, q)) return KAVREL_OK;
     }
     return KAVREL_OK;
 }
