@@ -3,9 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "brdctl/adc/lane_inversion.h"
-#include "brdctl/adc/register_list_writes.h"
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/register_lists.h"
+#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"

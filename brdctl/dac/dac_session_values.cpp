@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "brdctl/dac/format_pattern.h"
 #include "kavrel/brdctl.h"
 

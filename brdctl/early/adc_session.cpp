@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "brdctl/adc/adc_session_values.h"
-#include "brdctl/adc/register_list_print.h"
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/register_lists.h"
+#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 

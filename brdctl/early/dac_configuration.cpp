@@ -3,8 +3,8 @@
 // is no lane routing and no transmitter to program.
 #include <vector>
 
-#include "brdctl/adc/register_list_print.h"
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/register_lists.h"
+#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_settings.h"

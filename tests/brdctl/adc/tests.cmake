@@ -1,6 +1,3 @@
-kavrel_test(brdctl_parameter_lists_test SOURCES brdctl/adc/parameter_lists_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_number_conversion_test SOURCES brdctl/adc/number_conversion_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_structured_values_test SOURCES brdctl/adc/structured_values_test.cpp LIBS brdctl_revd_internal)
 kavrel_test(brdctl_adc_session_test
   SOURCES brdctl/adc/adc_session_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_readback_test

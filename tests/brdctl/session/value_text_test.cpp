@@ -1,5 +1,5 @@
 // The decimal and automatic-base readings of value texts.
-#include "brdctl/adc/number_conversion.h"
+#include "brdctl/session/value_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "brdctl/adc/remove_blanks.h"
+#include "brdctl/core/remove_blanks.h"
 
 namespace kavrel::brdctl {
 

@@ -1,9 +1,8 @@
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 
 #include <cstdio>
 
-#include "brdctl/adc/number_conversion.h"
-#include "brdctl/adc/text_items.h"
+#include "brdctl/session/value_text.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -1,5 +1,5 @@
 // Cutting and normalising the host's name and value lists, and blank removal.
-#include "brdctl/adc/parameter_lists.h"
+#include "brdctl/session/parameter_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/adc/remove_blanks.h"
-#include "case_name.h"
+#include "brdctl/core/remove_blanks.h"
+#include "support/case_name.h"
 #include "kavrel/brdctl.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "brdctl/adc/register_list_print.h"
+#include "brdctl/session/register_lists.h"
 
 #include <cstdio>
 

@@ -1,6 +1,5 @@
-#include "brdctl/adc/register_list_writes.h"
+#include "brdctl/session/register_lists.h"
 
-#include "brdctl/adc/register_list_print.h"
 #include "brdctl/core/registers.h"
 #include "kavrel/brdctl.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brdctl/adc/channel_pattern.h"
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "kavrel/brdctl.h"
 #include "support/parameter_lists.h"
 

@@ -1,9 +1,9 @@
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/key_tables.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/adc/number_conversion.h"
+#include "brdctl/session/value_text.h"
 #include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "brdctl/adc/parameter_lists.h"
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/parameter_lists.h"
+#include "brdctl/session/structured_values.h"
 #include "brdctl/core/board_record.h"
 
 namespace kavrel::brdctl {

@@ -1,4 +1,4 @@
-#include "brdctl/adc/number_conversion.h"
+#include "brdctl/session/value_text.h"
 
 #include <limits>
 
@@ -66,6 +66,17 @@ uint32_t automatic_base_number(std::string_view text) {
     if (m > kLimit) return std::numeric_limits<uint32_t>::max();
     const auto value = static_cast<uint32_t>(m);
     return s.negative ? 0u - value : value;
+}
+
+std::vector<std::string_view> split_items(std::string_view text, std::string_view separators) {
+    std::vector<std::string_view> items;
+    std::size_t pos = text.find_first_not_of(separators);
+    while (pos != std::string_view::npos) {
+        const std::size_t end = text.find_first_of(separators, pos);
+        items.push_back(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        pos = text.find_first_not_of(separators, end);
+    }
+    return items;
 }
 
 }  // namespace kavrel::brdctl

@@ -1,10 +1,10 @@
-#include "brdctl/adc/parameter_lists.h"
+#include "brdctl/session/parameter_lists.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "brdctl/adc/remove_blanks.h"
-#include "brdctl/adc/text_items.h"
+#include "brdctl/core/remove_blanks.h"
+#include "brdctl/session/value_text.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

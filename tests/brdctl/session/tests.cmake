@@ -1,0 +1,3 @@
+kavrel_test(brdctl_parameter_lists_test SOURCES brdctl/session/parameter_lists_test.cpp LIBS brdctl_revd_internal)
+kavrel_test(brdctl_value_text_test SOURCES brdctl/session/value_text_test.cpp LIBS brdctl_revd_internal)
+kavrel_test(brdctl_structured_values_test SOURCES brdctl/session/structured_values_test.cpp LIBS brdctl_revd_internal)
