@@ -2,7 +2,7 @@
 // calls); one copy per loaded library, inside the context.
 #pragma once
 
-#include "brdctl/clock/spi_bridge_state.h"
+#include "brdctl/spibridge/spibridge_state.h"
 
 namespace kavrel::brdctl {
 

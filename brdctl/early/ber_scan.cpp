@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "brdctl/clock/spi_bridge_byte_access.h"
+#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_reports.h"
-#include "brdctl/early/bus_transaction.h"
-#include "brdctl/early/spi_port_modes.h"
+#include "brdctl/spibridge/bus_transaction.h"
+#include "brdctl/spibridge/port_modes.h"
 
 namespace kavrel::brdctl {
 

@@ -4,7 +4,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/selection.h"
-#include "brdctl/early/bus_transaction.h"
+#include "brdctl/spibridge/bus_transaction.h"
 
 namespace kavrel::brdctl {
 

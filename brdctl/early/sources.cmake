@@ -4,10 +4,9 @@ list(APPEND BRDCTL_EARLY_SOURCES
   early/jtag_pins.cpp early/jtag_tap.cpp early/jtag_device_table.cpp early/jtag_chain.cpp early/jtag_program.cpp
   early/jtag_configuration.cpp)
 # The earlier board: selection without FX3, the exports it has nothing
-# behind, and its two paths to the SPI bridge (bit-bang and the serial engine).
+# behind.
 list(APPEND BRDCTL_EARLY_SOURCES
-  early/board_selection.cpp early/stub_exports.cpp early/spi_port_modes.cpp early/mpsse_transport.cpp
-  early/bus_transaction.cpp early/clock_configuration.cpp early/status_poll.cpp early/closed_eye_report.cpp
+  early/board_selection.cpp early/stub_exports.cpp early/clock_configuration.cpp early/status_poll.cpp early/closed_eye_report.cpp
   early/ber_scan.cpp)
 # Sessions, capture and playback: the readbacks and uploads go through the
 # staging areas.

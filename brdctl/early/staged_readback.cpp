@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "brdctl/adc/readback_entry.h"
-#include "brdctl/clock/spi_bridge_byte_access.h"
+#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/process_clock.h"
-#include "brdctl/early/bus_transaction.h"
-#include "brdctl/early/spi_port_modes.h"
+#include "brdctl/spibridge/bus_transaction.h"
+#include "brdctl/spibridge/port_modes.h"
 
 namespace kavrel::brdctl {
 

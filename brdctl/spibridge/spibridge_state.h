@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brdctl/clock/avalon_packets.h"
-#include "brdctl/clock/avalon_transaction.h"
+#include "brdctl/spibridge/protocol.h"
 
 namespace kavrel::brdctl {
 

@@ -1,9 +1,8 @@
-#include "brdctl/clock/spi_bridge_transaction.h"
+#include "brdctl/spibridge/transaction.h"
 
 #include <algorithm>
 
-#include "brdctl/clock/avalon_packets.h"
-#include "brdctl/clock/spi_bridge_escape.h"
+#include "brdctl/spibridge/protocol.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

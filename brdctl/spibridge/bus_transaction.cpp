@@ -1,9 +1,9 @@
-#include "brdctl/early/bus_transaction.h"
+#include "brdctl/spibridge/bus_transaction.h"
 
-#include "brdctl/clock/spi_bridge_bitbang.h"
-#include "brdctl/clock/spi_bridge_byte_access.h"
-#include "brdctl/clock/spi_bridge_transaction.h"
-#include "brdctl/early/mpsse_transport.h"
+#include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/byte_access.h"
+#include "brdctl/spibridge/transaction.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -2,8 +2,8 @@
 // exchange on the current board's port A and the two byte-access functions.
 #include <algorithm>
 
-#include "brdctl/clock/spi_bridge_bitbang.h"
-#include "brdctl/clock/spi_bridge_byte_access.h"
+#include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 

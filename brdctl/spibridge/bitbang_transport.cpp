@@ -1,4 +1,4 @@
-#include "brdctl/clock/spi_bridge_bitbang.h"
+#include "brdctl/spibridge/bitbang_transport.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "brdctl/early/mpsse_transport.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 
 #include <algorithm>
 

@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/clock/avalon_packets.h"
-#include "brdctl/clock/avalon_transaction.h"
-#include "brdctl/clock/spi_bridge_bitbang.h"
-#include "brdctl/clock/spi_bridge_escape.h"
-#include "brdctl/clock/spi_bridge_transaction.h"
+#include "brdctl/spibridge/protocol.h"
+#include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
 

@@ -1,7 +1,7 @@
-#include "brdctl/clock/spi_bridge_byte_access.h"
+#include "brdctl/spibridge/byte_access.h"
 
-#include "brdctl/clock/spi_bridge_bitbang.h"
-#include "brdctl/clock/spi_bridge_transaction.h"
+#include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/ftdi_init.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"

@@ -1,4 +1,4 @@
-#include "brdctl/early/spi_port_modes.h"
+#include "brdctl/spibridge/port_modes.h"
 
 #include <chrono>
 #include <span>

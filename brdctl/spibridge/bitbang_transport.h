@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brdctl/clock/spi_bridge_transport.h"
+#include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/context.h"
 #include "kavrel/ftdi_d2xx.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/clock/avalon_transaction.h"
+#include "brdctl/spibridge/protocol.h"
 #include "brdctl/core/context.h"
 
 namespace kavrel::brdctl {

@@ -1,6 +1,7 @@
 // One Avalon transaction through the FPGA's SPI bridge: the request through
-// the three layers, one exchange on a transport, and the answer back
-// through them. Encoding comes first and on its own, so callers can refuse
+// the three layers, one exchange on a transport (synchronous bit-bang, or
+// the earlier board's serial engine, each answering for its own limits), and
+// the answer back through them. Encoding comes first and on its own, so callers can refuse
 // a request that their transport cannot carry before touching the port.
 #pragma once
 
@@ -8,11 +9,25 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/clock/avalon_transaction.h"
-#include "brdctl/clock/spi_bridge_state.h"
-#include "brdctl/clock/spi_bridge_transport.h"
+#include "brdctl/spibridge/protocol.h"
+#include "brdctl/spibridge/spibridge_state.h"
 
 namespace kavrel::brdctl {
+
+class SpiBridgeTransport {
+public:
+    virtual ~SpiBridgeTransport() = default;
+
+    // Whether one exchange of request_bytes sent, then receive_bytes
+    // clocked in, fits this transport.
+    virtual bool fits(size_t request_bytes, size_t receive_bytes) const = 0;
+
+    // Sends the request and clocks receive_bytes more; on KAVREL_OK,
+    // `received` views the receive_bytes bytes that came back meanwhile (in
+    // the transport's storage, free to be changed until its next exchange).
+    virtual int32_t exchange(std::span<const uint8_t> request, size_t receive_bytes,
+                             std::span<uint8_t>& received) = 0;
+};
 
 struct EncodedRequest {
     AvalonTransaction transaction;
