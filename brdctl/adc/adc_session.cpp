@@ -1,6 +1,7 @@
 // ADC session initialisation of the revision-D board: its start values, over
 // the keys it knows.
 #include "brdctl/adc/adc_session_values.h"
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 
@@ -48,5 +49,5 @@ using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char* names, char* values) {
     Context& ctx = context();
-    return guarded([&] { return initialize_current_session(ctx, ctx.adc.scratch, names, values, kAdcSession); });
+    return guarded([&] { return initialize_current_session(ctx, adc_state().scratch, names, values, kAdcSession); });
 }

@@ -1,5 +1,6 @@
 // DDR readback exports: to memory (optionally also to the capture files), to
 // files with a preview, and the earlier entry point over the staging areas.
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_readout.h"
 #include "brdctl/adc/readback_entry.h"
 
@@ -43,7 +44,7 @@ int32_t KAVREL72BrdCtrl_Read_DDR_to_File(const char* capture_path, const void*, 
     if (!preview) return KAVREL_BEYOND_LIMITS;
     const ReadbackOutputs outputs{kept_samples, delivered_total, legacy_state, open_failure_zero, more_cycles};
     return read_back(request, outputs, readback_pattern_length,
-                     [] { return FileReadbackChunks(context().adc.readback_through_window); });
+                     [] { return FileReadbackChunks(adc_state().readback_through_window); });
 }
 
 int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_index, int32_t cycle_count,

@@ -1,3 +1,4 @@
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start.h"
 
 #include "brdctl/core/exports.h"
@@ -70,8 +71,8 @@ int32_t start_ddr_to_dac(Context& ctx, uint32_t samples) {
     r->dac_last_chunk_words = plan.last_chunk_words;
     r->dac_stream_active = 1;
     r->dac_chunk_index = 1;
-    ctx.dac.source_words = source_words;
-    ctx.dac.play_words = size.play_words;
+    dac_state().source_words = source_words;
+    dac_state().play_words = size.play_words;
 
     const uint32_t mode = r->dac_transceivermode > 0 ? kPlaybackTransceiver : 0;
     WriteSequence w;

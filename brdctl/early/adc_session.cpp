@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brdctl/adc/adc_session_values.h"
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/session/register_lists.h"
 #include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
@@ -37,9 +38,9 @@ int32_t configure_adc_session(Context& ctx, double sampling_rate) {
     if (list && parse_register_list(stored_text(r->register_config), triples) != KAVREL_OK)
         return KAVREL_BEYOND_LIMITS;
 
-    ctx.adc.readback_pattern_phase = 0;
+    adc_state().readback_pattern_phase = 0;
     r->configure_argument = sampling_rate;
-    ctx.adc.check_fclk = r->check_fclk;
+    adc_state().check_fclk = r->check_fclk;
     if (!list) return KAVREL_OK;
     std::printf("\n\nconfig_reg_count = %d", static_cast<int>(triples.size()));
     for (size_t g = 0; g < triples.size(); ++g) print_register_triple(g, triples[g]);
@@ -56,7 +57,7 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char* names, char* values) {
     Context& ctx = context();
-    return guarded([&] { return initialize_current_session(ctx, ctx.adc.scratch, names, values, kAdcSession); });
+    return guarded([&] { return initialize_current_session(ctx, adc_state().scratch, names, values, kAdcSession); });
 }
 
 int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const double* sampling_rate) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
@@ -43,7 +44,7 @@ int32_t read_result_block(Context& ctx, const BoardRecord& board) {
     int32_t result = set_up_mpsse(port);
     for (uint32_t at = 0; result == KAVREL_OK && at < kBerResultBytes; at += kMaxBlockRead) {
         const auto n = static_cast<uint16_t>(std::min(kMaxBlockRead, kBerResultBytes - at));
-        result = bus_transaction(ctx, board, {kAvalonRead, kResultBlock + at, n}, {}, {ctx.diag.ber_results + at, n});
+        result = bus_transaction(ctx, board, {kAvalonRead, kResultBlock + at, n}, {}, {diag_state().ber_results + at, n});
     }
     const int32_t restored = restore_bitbang(port);
     select_spi_transport(ctx, kBitbangTransportMode);
@@ -59,15 +60,15 @@ int32_t start_scan(Context& ctx, const BoardRecord& board, const BerReportPaths&
 
 int32_t read_upper(Context& ctx, const BoardRecord& board) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
-    fill_ber_grid(ctx.diag.ber_results, ctx.diag.ber_grids.upper, 0, record_counts);
+    fill_ber_grid(diag_state().ber_results, diag_state().ber_grids.upper, 0, record_counts);
     return KAVREL_OK;
 }
 
 int32_t read_lower_and_report(Context& ctx, const BoardRecord& board, int32_t channel, const BerReportPaths& paths) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
-    fill_ber_grid(ctx.diag.ber_results, ctx.diag.ber_grids.lower, 1, record_counts);
-    return write_ber_reports(paths, ctx.diag.ber_grids, channel);
+    fill_ber_grid(diag_state().ber_results, diag_state().ber_grids.lower, 1, record_counts);
+    return write_ber_reports(paths, diag_state().ber_grids, channel);
 }
 
 int32_t wait_step(std::chrono::milliseconds wait) {

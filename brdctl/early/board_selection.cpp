@@ -16,8 +16,8 @@ constexpr uint8_t kNoVersion = 0xFF;
 
 void leave_board(Context& ctx, BoardRecord& current) {
     deselect_board(ctx, current);
-    ctx.early.current_bridge_handle = kNoBridge;
-    ctx.early.current_bridge_index = kNoBridge;
+    ctx.current_bridge_handle = kNoBridge;
+    ctx.current_bridge_index = kNoBridge;
 }
 
 int32_t select_board(Context& ctx, int32_t index, int32_t count) {
@@ -25,8 +25,8 @@ int32_t select_board(Context& ctx, int32_t index, int32_t count) {
     if (BoardRecord* current = ctx.current()) leave_board(ctx, *current);
     if (const int32_t s = make_current(ctx, index, count); s != KAVREL_OK) return s;
     const BoardRecord& board = ctx.boards[index];
-    ctx.early.current_bridge_handle = static_cast<int32_t>(board.ftdi_handle[kBridgePort]);
-    ctx.early.current_bridge_index = static_cast<int32_t>(board.ftdi_index[kBridgePort]);
+    ctx.current_bridge_handle = static_cast<int32_t>(board.ftdi_handle[kBridgePort]);
+    ctx.current_bridge_index = static_cast<int32_t>(board.ftdi_index[kBridgePort]);
     return KAVREL_OK;
 }
 

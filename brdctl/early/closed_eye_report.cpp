@@ -5,6 +5,7 @@
 
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_reports.h"
 
 namespace kavrel::brdctl {
@@ -41,5 +42,5 @@ extern "C" int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_channel,
                                                         const char* report_path) {
     if (!report_path) return KAVREL_BEYOND_LIMITS;
     return guarded(
-        [&] { return report_closed_eye(context().diag, logical_channel, sample_time_ms, report_path); });
+        [&] { return report_closed_eye(diag_state(), logical_channel, sample_time_ms, report_path); });
 }

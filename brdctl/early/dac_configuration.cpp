@@ -3,6 +3,7 @@
 // is no lane routing and no transmitter to program.
 #include <vector>
 
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/session/register_lists.h"
 #include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
@@ -15,7 +16,7 @@ namespace kavrel::brdctl {
 namespace {
 
 int32_t configure(Context& ctx, const DacSessionSettings& settings) {
-    ctx.dac.dac_upload_position = 0;
+    dac_state().dac_upload_position = 0;
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     // A list longer than 30 triples is refused before anything is done.
@@ -29,7 +30,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     r->dac_trigger_word = sysref_trigger_word(*r);
     for (size_t g = 0; g < triples.size(); ++g) print_register_triple(g, triples[g]);
 
-    ready_for_uploads(ctx, *r);
+    ready_for_uploads(*r);
     return KAVREL_OK;
 }
 

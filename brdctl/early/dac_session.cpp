@@ -3,6 +3,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_session_values.h"
+#include "brdctl/dac/dac_state.h"
 
 namespace kavrel::brdctl {
 
@@ -30,5 +31,5 @@ using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char* names, char* values) {
     Context& ctx = context();
-    return guarded([&] { return initialize_current_session(ctx, ctx.dac.scratch, names, values, kDacSession); });
+    return guarded([&] { return initialize_current_session(ctx, dac_state().scratch, names, values, kDacSession); });
 }

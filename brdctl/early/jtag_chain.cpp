@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brdctl/early/jtag_device_table.h"
+#include "brdctl/early/jtag_state.h"
 #include "brdctl/early/jtag_tap.h"
 
 namespace kavrel::brdctl {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "brdctl/early/jtag_pins.h"
+#include "brdctl/early/jtag_state.h"
 
 namespace kavrel::brdctl {
 

@@ -6,6 +6,7 @@
 #include "brdctl/core/ftdi_init.h"
 #include "brdctl/early/jtag_chain.h"
 #include "brdctl/early/jtag_program.h"
+#include "brdctl/early/jtag_state.h"
 #include "brdctl/early/jtag_tap.h"
 
 namespace kavrel::brdctl {
@@ -54,18 +55,17 @@ void close_bridge_port(FT_HANDLE handle) {
 // and sets it up for the data path. A port that cannot be reopened leaves no
 // current bridge: the board has to be selected again.
 int32_t reopen_bridge_port(Context& ctx) {
-    EarlyState& early = ctx.early;
     DWORD flags = 0, type = 0, id = 0, location = 0;
     char serial[FT_SERIAL_NUMBER_SIZE] = {}, description[FT_DESCRIPTION_SIZE] = {};
     FT_HANDLE handle = 0;
-    FT_STATUS s = FT_GetDeviceInfoDetail(static_cast<DWORD>(early.current_bridge_index), &flags, &type, &id,
+    FT_STATUS s = FT_GetDeviceInfoDetail(static_cast<DWORD>(ctx.current_bridge_index), &flags, &type, &id,
                                          &location, serial, description, &handle);
     if (s == FT_OK) s = FT_OpenEx(serial, FT_OPEN_BY_SERIAL_NUMBER, &handle);
     if (s != FT_OK) {
-        early.current_bridge_handle = early.current_bridge_index = kNoBridge;
+        ctx.current_bridge_handle = ctx.current_bridge_index = kNoBridge;
         return static_cast<int32_t>(s);
     }
-    early.current_bridge_handle = static_cast<int32_t>(handle);
+    ctx.current_bridge_handle = static_cast<int32_t>(handle);
     if (BoardRecord* board = ctx.current()) board->ftdi_handle[kBridgePort] = handle;
     if (const FT_STATUS setup = fast_sync_bitbang_setup(handle, kDataPathMask); setup != FT_OK)
         return static_cast<int32_t>(setup);
@@ -94,11 +94,11 @@ int32_t configure_chain(Jtag& j, const char* name, const char* path) {
 }
 
 int32_t load_firmware_over_jtag(Context& ctx, const char* path) {
-    if (ctx.early.current_bridge_handle == kNoBridge) return KAVREL_NO_BOARD;
-    const auto handle = static_cast<FT_HANDLE>(ctx.early.current_bridge_handle);
+    if (ctx.current_bridge_handle == kNoBridge) return KAVREL_NO_BOARD;
+    const auto handle = static_cast<FT_HANDLE>(ctx.current_bridge_handle);
     FT_SetBitMode(handle, kJtagDirectionMask, FT_BITMODE_ASYNC_BITBANG);
     FtdiJtagPins pins(handle);
-    Jtag j{ctx.early.jtag, pins};
+    Jtag j{jtag_state(), pins};
     if (const int32_t s = configure_chain(j, kJtagExpectedDevice, path); s != KAVREL_OK) return s;
     close_bridge_port(handle);
     return reopen_bridge_port(ctx);

@@ -1,4 +1,5 @@
 #include "brdctl/early/jtag_pins.h"
+#include "brdctl/early/jtag_state.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,6 +5,7 @@
 
 #include "brdctl/early/jtag_chain.h"
 #include "brdctl/early/jtag_device_table.h"
+#include "brdctl/early/jtag_state.h"
 #include "brdctl/early/jtag_tap.h"
 
 namespace kavrel::brdctl {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "brdctl/early/jtag_pins.h"
+#include "brdctl/early/jtag_state.h"
 
 namespace kavrel::brdctl {
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brdctl/core/library_state.h"
+
 namespace kavrel::brdctl {
 
 inline constexpr size_t kJtagStreamSize = 10240;
@@ -44,5 +46,7 @@ struct JtagState {
 
     uint8_t file_chunk[kJtagFileChunk];
 };
+
+inline JtagState& jtag_state() { return library_state<JtagState>(); }
 
 }  // namespace kavrel::brdctl

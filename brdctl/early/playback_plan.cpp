@@ -1,3 +1,4 @@
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/early/playback_plan.h"
 
 #include "brdctl/core/exports.h"
@@ -48,8 +49,8 @@ int32_t start_playback_plan(Context& ctx, uint32_t samples) {
     r->dac_stream_active = 1;
     r->dac_chunk_index = 1;
     // The array upload reads the caller's pattern no further than this.
-    ctx.dac.source_words = too_large ? limit : words;
-    ctx.dac.play_words = size;
+    dac_state().source_words = too_large ? limit : words;
+    dac_state().play_words = size;
     r->dac_trigger_word = r->dac_sysrefbasedmasterslavetrigger == 1 ? sysref_trigger_word(*r) : r->dac_trigger_flags;
     r->dac_play_length = r->dac_transceivermode == 0
                              ? size / 16

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/readback_entry.h"
 #include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/process_clock.h"
@@ -49,8 +50,8 @@ public:
     // Word j of an area is its bytes 2j and 2j + 1, as in the chunk; every
     // chunk reads both areas from their start.
     int32_t fetch(std::span<uint8_t> raw) override {
-        const uint8_t* first = ctx_.adc.staging[0];
-        const uint8_t* second = ctx_.adc.staging[1];
+        const uint8_t* first = ctx_.staging[0];
+        const uint8_t* second = ctx_.staging[1];
         const size_t n = raw.size() / 2;
         if (record_.transceivermode != 0) {
             std::memcpy(raw.data(), first, 2 * (n / 2));
@@ -117,7 +118,7 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
                              {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
                              more_cycles);
     return guarded([&] {
-        context().early.spi_transport_mode = kBitbangTransportMode;
+        context().spi_transport_mode = kBitbangTransportMode;
         return read_staged_data(context(), call, kStagedWordsPerCall);
     });
 }

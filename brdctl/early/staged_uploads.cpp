@@ -13,6 +13,7 @@
 #include "brdctl/core/process_clock.h"
 #include "brdctl/dac/array_upload.h"
 #include "brdctl/dac/chunk_sources.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/staging.h"
 #include "brdctl/early/playback_plan.h"
 
@@ -35,12 +36,12 @@ uint32_t chunk_words(const BoardRecord& r, uint32_t full_chunk) {
 // half into the second; otherwise its even bytes and its odd bytes.
 void stage_file_chunk(Context& ctx, const BoardRecord& r, std::span<const uint8_t> chunk) {
     if (r.dac_transceivermode == 0) {
-        stage_even_odd(ctx.adc.staging, chunk);
+        stage_even_odd(ctx.staging, chunk);
         return;
     }
     const size_t half = chunk.size() / 2;
-    std::memcpy(ctx.adc.staging[0], chunk.data(), half);
-    std::memcpy(ctx.adc.staging[1], chunk.data() + half, half);
+    std::memcpy(ctx.staging[0], chunk.data(), half);
+    std::memcpy(ctx.staging[1], chunk.data() + half, half);
 }
 
 int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
@@ -53,10 +54,10 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) return KAVREL_FILE_ERROR;
 
-    const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{n});
-    const int64_t got = read_file_chunk(file.get(), ctx.dac.dac_upload_position, chunk);
+    const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{n});
+    const int64_t got = read_file_chunk(file.get(), dac_state().dac_upload_position, chunk);
     if (got < 0) return KAVREL_FILE_ERROR;
-    ctx.dac.dac_upload_position += static_cast<uint64_t>(got);
+    dac_state().dac_upload_position += static_cast<uint64_t>(got);
     stage_file_chunk(ctx, *r, chunk);
     if (r->dac_chunk_index >= r->dac_chunk_count) {
         done = 1;
@@ -77,11 +78,11 @@ int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
     while (r->dac_chunk_index <= r->dac_chunk_count) {
         // Never more than the transfer buffer takes.
         const uint32_t n = std::min(chunk_words(*r, kArrayChunkWords), kArrayChunkWords);
-        const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{n});
+        const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{n});
         // The caller's pattern holds the start's size before rounding.
-        copy_array_chunk(q.data, 2 * ctx.dac.source_words, ctx.dac.dac_upload_position, chunk);
-        stage_even_odd(ctx.adc.staging, chunk);
-        count_sent_chunk(ctx, *r, chunk.size(), q);
+        copy_array_chunk(q.data, 2 * dac_state().source_words, dac_state().dac_upload_position, chunk);
+        stage_even_odd(ctx.staging, chunk);
+        count_sent_chunk(*r, chunk.size(), q);
         if (past_time_limit(t0, q)) return KAVREL_OK;
     }
     return KAVREL_OK;

@@ -4,6 +4,7 @@
 
 #include "brdctl/core/bitbang_exchange.h"
 #include "brdctl/core/bitbang_frame.h"
+#include "brdctl/spibridge/spibridge_state.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -35,7 +36,7 @@ bool spi_command_fits(size_t send_count, size_t receive_count) {
 int32_t BitbangSpiTransport::exchange(std::span<const uint8_t> request, size_t receive_bytes,
                                       std::span<uint8_t>& received) {
     if (!fits(request.size(), receive_bytes)) return KAVREL_BEYOND_LIMITS;
-    const std::span<uint8_t> stage{ctx_.clock.spi.stage, request.size() + receive_bytes};
+    const std::span<uint8_t> stage{spibridge_state().stage, request.size() + receive_bytes};
     const auto answer = std::copy(request.begin(), request.end(), stage.begin());
     std::fill(answer, stage.end(), uint8_t{0});
     if (const int32_t r = discard_queued(ctx_, handle_); r != KAVREL_OK) return r;

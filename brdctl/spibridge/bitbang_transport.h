@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/context.h"
 #include "kavrel/ftdi_d2xx.h"
@@ -26,7 +27,7 @@ public:
     }
     // The request, then receive_bytes zero bytes, on the library-wide select
     // line, after discarding whatever the port had queued; both go through
-    // ctx.clock.spi.stage, where `received` views the answer.
+    // spibridge_state().stage, where `received` views the answer.
     // KAVREL_BEYOND_LIMITS (nothing sent) when they do not fit one frame.
     int32_t exchange(std::span<const uint8_t> request, size_t receive_bytes,
                      std::span<uint8_t>& received) override;

@@ -10,14 +10,10 @@
 
 namespace kavrel::brdctl {
 
-// Mode 2: the serial engine; any other: synchronous bit-bang.
-inline constexpr int32_t kMpsseTransportMode = 2;
-inline constexpr int32_t kBitbangTransportMode = 0;
-
 // What the SPI-bridge path runs on: select line 0 and the transport `mode`.
 inline void select_spi_transport(Context& ctx, int32_t mode) {
     ctx.side_channel_select = 0;
-    ctx.early.spi_transport_mode = mode;
+    ctx.spi_transport_mode = mode;
 }
 
 // The port must already be in the mode the transport needs. A read stores

@@ -1,6 +1,7 @@
 #include "brdctl/spibridge/byte_access.h"
 
 #include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/ftdi_init.h"
 #include "kavrel/brdctl.h"
@@ -30,7 +31,7 @@ FT_STATUS release_port(FT_HANDLE handle) {
 int32_t access_fpga_bus(Context& ctx, const SpiBridgePortSettings& port, const AvalonTransaction& t,
                         std::span<const uint8_t> write_data, std::span<uint8_t> read_data) {
     EncodedRequest request{};
-    if (const int32_t r = encode_spi_request(ctx.clock.spi, t, write_data, request); r != KAVREL_OK) return r;
+    if (const int32_t r = encode_spi_request(spibridge_state(), t, write_data, request); r != KAVREL_OK) return r;
     if (!spi_command_fits(request.wire.size(), request.receive_bytes)) return KAVREL_BEYOND_LIMITS;
 
     ctx.current_board = kByteAccessBoard;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brdctl/core/library_state.h"
 #include "brdctl/spibridge/protocol.h"
 
 namespace kavrel::brdctl {
@@ -20,5 +21,7 @@ struct SpiBridgeState {
     uint8_t wire[kSpiWireCapacity];        // after the bridge layer too
     uint8_t stage[kSpiStageBytes];         // the bit-bang exchange: bytes sent, then the bytes received
 };
+
+inline SpiBridgeState& spibridge_state() { return library_state<SpiBridgeState>(); }
 
 }  // namespace kavrel::brdctl

@@ -1,3 +1,4 @@
+#include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
 
 #include <algorithm>

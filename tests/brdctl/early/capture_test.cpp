@@ -22,7 +22,7 @@ TEST(StatusPoll, AnswersFromTheCallersValueAlone) {
     struct Case {
         int32_t given, stored;
     };
-    kavrel::brdctl::reset_context();  // board 0 is current from load
+    kavrel::brdctl::reset_library();  // board 0 is current from load
     for (const Case c : {Case{0x80, 8}, Case{0x12, 0x12}, Case{0x1280, 8}, Case{0x1234, 0x34}, Case{-128, 8}}) {
         int32_t busy = c.given;
         EXPECT_EQ(KAVREL72BrdCtrl_Check_ADC_Busy(&busy), 0);
@@ -168,8 +168,8 @@ protected:
         for (size_t j = 0; 2 * j + 1 < kavrel::brdctl::kStagingAreaBytes; ++j)
             for (int area = 0; area < 2; ++area) {
                 const auto word = static_cast<uint16_t>((area ? 0x2000 : 0x1000) + j);
-                ctx().adc.staging[area][2 * j] = static_cast<uint8_t>(word);
-                ctx().adc.staging[area][2 * j + 1] = static_cast<uint8_t>(word >> 8);
+                ctx().staging[area][2 * j] = static_cast<uint8_t>(word);
+                ctx().staging[area][2 * j + 1] = static_cast<uint8_t>(word >> 8);
             }
     }
 
@@ -281,11 +281,11 @@ TEST_F(StagedReadback, EveryCycleReadsTheAreasFromTheirStart) {
     ASSERT_EQ(c.status, 0);
     EXPECT_EQ(c.more, 1);
     EXPECT_EQ(port_state(kPortA).mode, FT_BITMODE_MPSSE);
-    ctx().early.spi_transport_mode = 2;
+    ctx().spi_transport_mode = 2;
     c = read(false);
     ASSERT_EQ(c.status, 0);
     EXPECT_EQ(c.more, 1);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
     c = read(false);
     ASSERT_EQ(c.status, 0);
     EXPECT_EQ(c.more, 0);
@@ -321,7 +321,7 @@ TEST_F(StagedReadback, TheEarlierEntryPointTakes32000WordsACall) {
     int32_t this_call = -1, legacy = -1, more = -1;
     uint32_t running = 0;
     const int32_t pattern[] = {1, 2};
-    ctx().early.spi_transport_mode = 2;
+    ctx().spi_transport_mode = 2;
     ASSERT_EQ(KAVREL72BrdCtrl_Read_DDR_Data(capture_path.c_str(), 0, 1, samples.data(), pattern, 2, nullptr, nullptr,
                                             0, nullptr, &this_call, &running, &legacy, &more),
               0);
@@ -330,7 +330,7 @@ TEST_F(StagedReadback, TheEarlierEntryPointTakes32000WordsACall) {
     EXPECT_EQ(samples[0], 0x1000);
     EXPECT_EQ(samples[16000], 0x2000);
     EXPECT_EQ(kavrel::test::read_file(capture_path).size(), 64000u);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
 }
 
 }  // namespace

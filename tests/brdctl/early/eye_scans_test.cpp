@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/report_text.h"
 #include "support/earlier_board.h"
 #include "support/temp_file.h"
@@ -84,12 +85,12 @@ TEST_F(BerScan, StepsThatReachThePortNeedABoard) {
 }
 
 TEST_F(BerScan, AFailingBlockReadEndsTheStepWithThePortBackInBitBang) {
-    const auto before = ctx().diag.ber_grids;
+    const auto before = kavrel::brdctl::diag_state().ber_grids;
     ASSERT_EQ(kavrel_emu_fault(board, "spi_idle", 1, 1), 0);  // the 768-byte read
     EXPECT_EQ(step(3), KAVREL_NO_START_OF_PACKET);
     EXPECT_EQ(port_state(kPortA).mode, FT_BITMODE_SYNC_BITBANG);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
-    EXPECT_EQ(std::memcmp(&before, &ctx().diag.ber_grids, sizeof before), 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
+    EXPECT_EQ(std::memcmp(&before, &kavrel::brdctl::diag_state().ber_grids, sizeof before), 0);
 }
 
 // The standard initialisation's six set-up calls and the switch to the
@@ -97,14 +98,14 @@ TEST_F(BerScan, AFailingBlockReadEndsTheStepWithThePortBackInBitBang) {
 TEST_F(BerScan, AWayBackToBitBangThatFailsIsNoSuccess) {
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_config", 7, 1), 0);
     EXPECT_EQ(step(3), FT_IO_ERROR);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
 }
 
 TEST_F(BerScan, AFailingSetUpIsReturnedAndThePortStillRestored) {
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(step(3), KAVREL_SHORT_WRITE);
     EXPECT_EQ(port_state(kPortA).mode, FT_BITMODE_SYNC_BITBANG);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
 }
 
 class ClosedEye : public kavrel::test::EarlierBoardTest {

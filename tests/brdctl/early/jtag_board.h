@@ -23,7 +23,7 @@ class JtagBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kavrel_emu_unplug_all();
-        brdctl::reset_context();
+        brdctl::reset_library();
         board = kavrel_emu_plug(kSerial, revision());
         const Discovery d = discover();
         ASSERT_EQ(d.status, 0);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "jtag_board.h"
+#include "brdctl/early/jtag_state.h"
 #include "support/temp_file.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
     void expect_left_in_jtag_mode(FT_HANDLE handle) {
         EXPECT_EQ(port_state().mode, FT_BITMODE_ASYNC_BITBANG);
         EXPECT_EQ(port_state().direction, 0xFB);
-        EXPECT_EQ(ctx().early.current_bridge_handle, static_cast<int32_t>(handle));
+        EXPECT_EQ(ctx().current_bridge_handle, static_cast<int32_t>(handle));
         EXPECT_EQ(setting("fpga_configured"), 0);
     }
     // Port D set up for the data path, the pulse on pin 7 its last bytes.
@@ -96,7 +97,7 @@ TEST_F(JtagConfiguration, AGoodConfigurationReportsEveryStepAndLeavesThePortForT
     EXPECT_EQ(setting("fpga_configured"), 1);
     expect_data_path_port();
     // The reopened port keeps the handle the listing gave it.
-    EXPECT_EQ(ctx().early.current_bridge_handle, static_cast<int32_t>(old_handle));
+    EXPECT_EQ(ctx().current_bridge_handle, static_cast<int32_t>(old_handle));
     EXPECT_EQ(ctx().boards[0].ftdi_handle[test::kPortD], old_handle);
 }
 
@@ -203,7 +204,7 @@ TEST_F(JtagConfiguration, AFileWithoutAnEndSendsOnlyTheLeadInOfEachAttempt) {
     for (int a = 0; a < 3; ++a) errors += "Error: End of file could not be located!";
     EXPECT_EQ(r.err, errors);
     EXPECT_EQ(setting("jtag_program_bits"), kLeadInBits + 1);
-    EXPECT_EQ(ctx().early.jtag.stream_fill, 0u);
+    EXPECT_EQ(brdctl::jtag_state().stream_fill, 0u);
 }
 
 TEST_F(JtagConfiguration, AFileThatCannotBeOpenedIsReportedAnd111Returned) {
@@ -228,8 +229,8 @@ TEST_F(JtagConfiguration, APortThatCannotBeReopenedIsNotASuccess) {
     const Bytes w = written();
     EXPECT_NE(Bytes(w.end() - 2, w.end()), (Bytes{0x7F, 0xFF}));
     // No port is left to use: the board has to be selected again.
-    EXPECT_EQ(ctx().early.current_bridge_handle, -1);
-    EXPECT_EQ(ctx().early.current_bridge_index, -1);
+    EXPECT_EQ(ctx().current_bridge_handle, -1);
+    EXPECT_EQ(ctx().current_bridge_index, -1);
     EXPECT_EQ(load(path).status, KAVREL_NO_BOARD);
 }
 
@@ -260,7 +261,7 @@ TEST_F(JtagConfiguration, SetUpCallsThatFailAroundTheReopen) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, ok + c.out_tail);
         EXPECT_EQ(setting("fpga_configured"), 1);
-        EXPECT_EQ(ctx().early.current_bridge_handle, static_cast<int32_t>(handle));
+        EXPECT_EQ(ctx().current_bridge_handle, static_cast<int32_t>(handle));
         const Bytes w = written();
         EXPECT_EQ(Bytes(w.end() - 2, w.end()) == (Bytes{0x7F, 0xFF}), c.pulse);
     }
@@ -269,7 +270,7 @@ TEST_F(JtagConfiguration, SetUpCallsThatFailAroundTheReopen) {
 TEST_F(JtagConfiguration, ANullPathOrNoSelectedBoardTouchesNothing) {
     const auto r = test::printed([] { return KAVREL72BrdCtrl_Load_Firmware(nullptr); });
     EXPECT_EQ(r.status, KAVREL_BEYOND_LIMITS);
-    ctx().early.current_bridge_handle = ctx().early.current_bridge_index = -1;
+    ctx().current_bridge_handle = ctx().current_bridge_index = -1;
     const auto none = load(dir.write("image.rbf", test::patterned_bytes(8)));
     EXPECT_EQ(none.status, KAVREL_NO_BOARD);
     for (const test::Printed& p : {r, none}) {

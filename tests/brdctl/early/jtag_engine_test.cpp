@@ -13,6 +13,7 @@
 #include "brdctl/early/jtag_chain.h"
 #include "brdctl/early/jtag_configuration.h"
 #include "brdctl/early/jtag_program.h"
+#include "brdctl/early/jtag_state.h"
 #include "brdctl/early/jtag_tap.h"
 #include "jtag_board.h"
 #include "support/temp_file.h"
@@ -57,11 +58,11 @@ public:
 
 class JtagEngine : public ::testing::Test {
 protected:
-    void SetUp() override { reset_context(); }
-    JtagState& state() { return context().early.jtag; }
+    void SetUp() override { reset_library(); }
+    JtagState& state() { return brdctl::jtag_state(); }
 
     RecordingPins pins;
-    Jtag j{context().early.jtag, pins};
+    Jtag j{brdctl::jtag_state(), pins};
 };
 
 TEST_F(JtagEngine, TheStateAtLoadHasTdiAndTmsHighInReset) {
@@ -279,9 +280,9 @@ class JtagChainScan : public test::JtagBoardTest {
 protected:
     uint32_t bypass_scan() {
         FtdiJtagPins pins(port_d());
-        Jtag j{ctx().early.jtag, pins};
+        Jtag j{brdctl::jtag_state(), pins};
         EXPECT_EQ(FT_SetBitMode(port_d(), kJtagDirectionMask, FT_BITMODE_ASYNC_BITBANG), FT_OK);
-        build_single_device_chain(ctx().early.jtag, kJtagExpectedDevice);
+        build_single_device_chain(brdctl::jtag_state(), kJtagExpectedDevice);
         test::printed([&] {
             JTAG_Lookup_Device(j);
             return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printed_call.h"
+#include "brdctl/dac/dac_state.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/temp_file.h"
@@ -29,14 +30,14 @@ protected:
         return p.status;
     }
     Bytes area(int index, size_t n) const {
-        const uint8_t* a = kavrel::brdctl::context().adc.staging[index];
+        const uint8_t* a = kavrel::brdctl::context().staging[index];
         return Bytes(a, a + n);
     }
     std::string printed;
 };
 
 TEST_F(Playback, ConfigurationShowsTheRegisterListAndReadiesTheUploads) {
-    ctx().dac.dac_upload_position = 99;
+    kavrel::brdctl::dac_state().dac_upload_position = 99;
     ASSERT_EQ(configure({{"register_config", "0x20008:0x5:4,0x20000:1:2,7"}}, 0, 14), 0);
     EXPECT_EQ(printed,
               "\nconfigreg[0] = 0x20008\nconfigval[0] = 5\nconfigval_byte[0] = 4"
@@ -46,7 +47,7 @@ TEST_F(Playback, ConfigurationShowsTheRegisterListAndReadiesTheUploads) {
     EXPECT_EQ(r.dac_chunk_index, 1u);
     EXPECT_EQ(r.dac_stream_active, 0);
     EXPECT_EQ(r.dac_numberofbits, 14);
-    EXPECT_EQ(ctx().dac.dac_upload_position, 0u);
+    EXPECT_EQ(kavrel::brdctl::dac_state().dac_upload_position, 0u);
     EXPECT_EQ(all_written(), Bytes{});
 }
 
@@ -172,7 +173,7 @@ TEST_F(FileUpload, StagesOneChunkACallEvenBytesFirst) {
     EXPECT_EQ(done, -1);
     EXPECT_EQ(area(0, 32000), every_other(0, 64000, 0));
     EXPECT_EQ(area(1, 32000), every_other(0, 64000, 1));
-    EXPECT_EQ(ctx().dac.dac_upload_position, 64000u);
+    EXPECT_EQ(kavrel::brdctl::dac_state().dac_upload_position, 64000u);
     ASSERT_EQ(upload(), 0);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(area(0, 32000), every_other(64000, 64000, 0));
@@ -197,7 +198,7 @@ TEST_F(FileUpload, AShortFileStagesZerosBeyondItsEnd) {
     ASSERT_EQ(upload(), 0);
     EXPECT_EQ(area(0, 50), Bytes(50, 0xAB));
     EXPECT_EQ(area(0, 768).back(), 0);
-    EXPECT_EQ(ctx().dac.dac_upload_position, 100u);
+    EXPECT_EQ(kavrel::brdctl::dac_state().dac_upload_position, 100u);
 }
 
 TEST_F(FileUpload, RefusesWithoutASessionOrAFile) {

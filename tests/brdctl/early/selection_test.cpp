@@ -17,13 +17,13 @@ using kavrel::test::kPortD;
 class Selection : public kavrel::test::EarlierBoardTest {};
 
 TEST_F(Selection, SelectingABoardMakesItsPortDTheCurrentBridge) {
-    ctx().early.spi_transport_mode = 2;
+    ctx().spi_transport_mode = 2;
     ASSERT_EQ(KAVREL72BrdCtrl_Open_KAVREL72_Ports(0, 1), 0);
     EXPECT_EQ(ctx().current_board, 0);
-    EXPECT_EQ(ctx().early.current_bridge_handle, static_cast<int32_t>(record().ftdi_handle[kPortD]));
-    EXPECT_EQ(ctx().early.current_bridge_index, static_cast<int32_t>(record().ftdi_index[kPortD]));
-    EXPECT_EQ(ctx().early.current_bridge_index, 3);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().current_bridge_handle, static_cast<int32_t>(record().ftdi_handle[kPortD]));
+    EXPECT_EQ(ctx().current_bridge_index, static_cast<int32_t>(record().ftdi_index[kPortD]));
+    EXPECT_EQ(ctx().current_bridge_index, 3);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
     EXPECT_EQ(record().session_mode, -1);
     EXPECT_EQ(record().dac_stream_active, 0);
 }
@@ -33,8 +33,8 @@ TEST_F(Selection, ClosingLeavesNoBoardAndNoBridge) {
         ASSERT_EQ(KAVREL72BrdCtrl_Open_KAVREL72_Ports(0, 1), 0);
         EXPECT_EQ(close(), 0);
         EXPECT_EQ(ctx().current_board, -1);
-        EXPECT_EQ(ctx().early.current_bridge_handle, -1);
-        EXPECT_EQ(ctx().early.current_bridge_index, -1);
+        EXPECT_EQ(ctx().current_bridge_handle, -1);
+        EXPECT_EQ(ctx().current_bridge_index, -1);
         EXPECT_EQ(record().session_mode, -1);
         EXPECT_EQ(record().dac_stream_active, -1);
         EXPECT_EQ(close(), KAVREL_NO_BOARD);
@@ -47,8 +47,8 @@ TEST_F(Selection, ClosingLeavesNoBoardAndNoBridge) {
 TEST_F(Selection, AnIndexOutsideTheCountLeavesNoBoardAndNoBridge) {
     EXPECT_EQ(KAVREL72BrdCtrl_Open_KAVREL72_Ports(1, 1), KAVREL_NO_BOARD);
     EXPECT_EQ(ctx().current_board, -1);
-    EXPECT_EQ(ctx().early.current_bridge_handle, -1);
-    EXPECT_EQ(ctx().early.current_bridge_index, -1);
+    EXPECT_EQ(ctx().current_bridge_handle, -1);
+    EXPECT_EQ(ctx().current_bridge_index, -1);
     EXPECT_EQ(record().session_mode, -1);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "printed_call.h"
+#include "brdctl/adc/adc_state.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/record_fields.h"
@@ -152,15 +153,15 @@ protected:
 
 TEST_F(AdcConfiguration, PrintsTheRegisterListAndWritesNothing) {
     ASSERT_EQ(adc({{"register_config", "0x420004:0x8:4,0x20000:4:2,0x30"}, {"Check_FCLK", "3"}}), 0);
-    ctx().adc.readback_pattern_phase = 5;
+    kavrel::brdctl::adc_state().readback_pattern_phase = 5;
     EXPECT_EQ(configure(), 0);
     EXPECT_EQ(printed,
               "\n\nconfig_reg_count = 2"
               "\nconfigreg[0] = 0x420004\nconfigval[0] = 8\nconfigval_byte[0] = 4"
               "\nconfigreg[1] = 0x20000\nconfigval[1] = 4\nconfigval_byte[1] = 2");
     EXPECT_EQ(record().configure_argument, 2.5e9);
-    EXPECT_EQ(ctx().adc.check_fclk, 3);
-    EXPECT_EQ(ctx().adc.readback_pattern_phase, 0);
+    EXPECT_EQ(kavrel::brdctl::adc_state().check_fclk, 3);
+    EXPECT_EQ(kavrel::brdctl::adc_state().readback_pattern_phase, 0);
     EXPECT_EQ(all_written(), std::vector<uint8_t>{});
 }
 

@@ -120,7 +120,7 @@ TEST_F(SerialEngine, ThePortGoesBackToBitBangAfterTheReads) {
     EXPECT_EQ(s.direction, 0xFB);
     EXPECT_EQ(s.config.baud_rate, 8000000u);
     EXPECT_EQ(s.config.latency_ms, 2);
-    EXPECT_EQ(ctx().early.spi_transport_mode, 0);
+    EXPECT_EQ(ctx().spi_transport_mode, 0);
     EXPECT_EQ(ctx().side_channel_select, 0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "brdctl/spibridge/protocol.h"
 #include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
@@ -194,8 +195,8 @@ private:
 
 class Transaction : public ::testing::Test {
 protected:
-    void SetUp() override { reset_context(); }
-    SpiBridgeState& state() { return context().clock.spi; }
+    void SetUp() override { reset_library(); }
+    SpiBridgeState& state() { return kavrel::brdctl::spibridge_state(); }
 
     int32_t read(ScriptedTransport& t, uint32_t address, Bytes& out) {
         EncodedRequest r{};
