@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "brdctl/core/context.h"
-#include "brdctl/early/jtag_device_table.h"
-#include "brdctl/early/jtag_program.h"
-#include "brdctl/early/jtag_state.h"
+#include "brdctl/jtag/device_table.h"
+#include "brdctl/jtag/program.h"
+#include "brdctl/jtag/jtag_state.h"
 #include "support/throughput.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // the keys it knows.
 #include "brdctl/adc/adc_session_values.h"
 #include "brdctl/adc/adc_state.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 
@@ -38,7 +39,7 @@ void start_adc_session(BoardRecord& r) {
     r.dac_skipreconfig = 0;
 }
 
-const SessionSide kAdcSession{kAdcListLimits, adc_keys(), kRevisionDBuild, adc_absent_defaults(), start_adc_session,
+const SessionSide kAdcSession{&BoardProfile::adc_lists, adc_keys(), adc_absent_defaults(), start_adc_session,
                               derive_adc_session};
 
 }  // namespace

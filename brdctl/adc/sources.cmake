@@ -10,3 +10,7 @@ list(APPEND BRDCTL_SHARED_SOURCES
 list(APPEND BRDCTL_REVD_SOURCES
   adc/session_configuration.cpp adc/trigger.cpp adc/capture_control.cpp
   adc/capture_readout.cpp adc/readback_exports.cpp)
+# The earlier board's variants: its session (fewer keys and start values, a
+# configuration that only shows the register list), its capture start and
+# status poll, and its readback over the staging areas.
+list(APPEND BRDCTL_EARLY_SOURCES adc/adc_session_early.cpp adc/capture_control_early.cpp adc/readback_exports_early.cpp)

@@ -3,3 +3,5 @@
 list(APPEND BRDCTL_REVD_SOURCES
   clock/pll_mif_stream.cpp clock/pll_configuration.cpp clock/pll_reference_clock.cpp clock/streamer_config.cpp
   clock/reconfiguration_controller.cpp)
+# The earlier board's clock configuration over the SPI bridge.
+list(APPEND BRDCTL_EARLY_SOURCES clock/pll_configuration_early.cpp)

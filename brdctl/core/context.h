@@ -59,4 +59,10 @@ struct Context {
 
 inline Context& context() { return library_state<Context>(); }
 
+// What the SPI-bridge path runs on: select line 0 and the transport `mode`.
+inline void select_spi_transport(Context& ctx, int32_t mode) {
+    ctx.side_channel_select = 0;
+    ctx.spi_transport_mode = mode;
+}
+
 }  // namespace kavrel::brdctl

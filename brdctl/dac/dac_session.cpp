@@ -1,5 +1,6 @@
-// DAC session initialisation of the revision-D board: its start values and
-// its list limits, over the keys it knows.
+// DAC session initialisation of the revision-D board: its start values, over the
+// keys it knows.
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_session_values.h"
@@ -8,8 +9,6 @@
 namespace kavrel::brdctl {
 
 namespace {
-
-constexpr ListLimits kDacListLimits{5999, 2003};
 
 void start_dac_session(BoardRecord& r) {
     clear_format_pattern(r);
@@ -34,7 +33,7 @@ void start_dac_session(BoardRecord& r) {
     r.skipreconfig = 0;
 }
 
-const SessionSide kDacSession{kDacListLimits, dac_keys(), kRevisionDBuild, dac_absent_defaults(), start_dac_session,
+const SessionSide kDacSession{&BoardProfile::dac_lists, dac_keys(), dac_absent_defaults(), start_dac_session,
                               nullptr};
 
 }  // namespace

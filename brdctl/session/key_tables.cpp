@@ -1,3 +1,4 @@
+#include "brdctl/core/board_profile.h"
 #include "brdctl/session/key_tables.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ namespace {
 
 const KeyRule* find_rule(const SessionSide& side, std::string_view key) {
     const auto it = std::find_if(side.keys.begin(), side.keys.end(),
-                                 [&](const KeyRule& r) { return (r.builds & side.build) != 0 && r.key == key; });
+                                 [&](const KeyRule& r) { return (r.key_sets & board_profile().key_set) != 0 && r.key == key; });
     return it == side.keys.end() ? nullptr : &*it;
 }
 
@@ -82,7 +83,7 @@ int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs
 int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
                            const SessionSide& side) {
     std::vector<ParameterPair> pairs;
-    const int32_t listed = parse_parameter_lists(names, values, side.limits, pairs);
+    const int32_t listed = parse_parameter_lists(names, values, board_profile().*side.limits, pairs);
     if (listed == KAVREL_LIST_MISMATCH) side.start(record);
     if (listed != KAVREL_OK) return listed;
 

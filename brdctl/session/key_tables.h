@@ -11,6 +11,7 @@
 
 #include "brdctl/session/parameter_lists.h"
 #include "brdctl/session/structured_values.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/board_record.h"
 
 namespace kavrel::brdctl {
@@ -33,17 +34,13 @@ struct KeyRule;
 // Reads one value into the record; 0, or KAVREL_BEYOND_LIMITS.
 using ValueReader = int32_t (*)(BoardRecord&, std::string_view value, const KeyRule&);
 
-// The board builds that know a key: one table per side serves both, and
-// the earlier board knows fewer keys.
-enum KeyBuilds : uint8_t { kRevisionDBuild = 1, kEarlierBuild = 2, kBothBuilds = 3 };
-
 struct KeyRule {
     std::string_view key;
     ValueReader read;
     NumberField field{};
     int32_t BoardRecord::*given = nullptr;  // set to 1 when the key occurs
     std::size_t max_length = 0;             // longest value the side holds; 0: the list's own limit
-    uint8_t builds = kBothBuilds;
+    uint8_t key_sets = kBothKeySets;  // the boards that know the key (BoardProfile::key_set)
 };
 
 // The readers of plain numbers, and of keys that are accepted but not used.
@@ -61,9 +58,9 @@ constexpr KeyRule structured_key(std::string_view key, ValueReader read, std::si
     return {key, read, {}, given, max_length};
 }
 constexpr KeyRule ignored_key(std::string_view key) { return {key, read_nothing}; }
-// A row only the given builds know.
-constexpr KeyRule only_in(KeyBuilds builds, KeyRule rule) {
-    rule.builds = builds;
+// A row only the boards of the given key set know.
+constexpr KeyRule only_in(KeySet key_sets, KeyRule rule) {
+    rule.key_sets = key_sets;
     return rule;
 }
 
@@ -107,9 +104,8 @@ struct AbsentDefault {
 };
 
 struct SessionSide {
-    ListLimits limits;
-    std::span<const KeyRule> keys;
-    KeyBuilds build;  // the rows of other builds are unknown keys here
+    ListLimits BoardProfile::*limits;  // this side's lists on the board of this build
+    std::span<const KeyRule> keys;     // rows outside the board's key set are unknown keys
     std::span<const AbsentDefault> absent_defaults;
     void (*start)(BoardRecord&);      // session-start values, also in force after a list mismatch
     int32_t (*derive)(BoardRecord&);  // after the list: derived fields; 0 or KAVREL_BEYOND_LIMITS

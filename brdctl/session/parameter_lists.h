@@ -8,13 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kavrel::brdctl {
+#include "brdctl/core/board_profile.h"
 
-// What one session side can hold.
-struct ListLimits {
-    std::size_t max_entries;
-    std::size_t max_entry_length;  // after blank removal
-};
+namespace kavrel::brdctl {
 
 struct ParameterPair {
     std::string_view key;    // blank-free, lower-case

@@ -10,12 +10,6 @@
 
 namespace kavrel::brdctl {
 
-// What the SPI-bridge path runs on: select line 0 and the transport `mode`.
-inline void select_spi_transport(Context& ctx, int32_t mode) {
-    ctx.side_channel_select = 0;
-    ctx.spi_transport_mode = mode;
-}
-
 // The port must already be in the mode the transport needs. A read stores
 // its count bytes into read_data; a write takes write_data. The result in
 // 8 bits (0, 8, 9, 10, 123, 124, or the low byte of an FTDI status).

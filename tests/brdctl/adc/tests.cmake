@@ -18,3 +18,7 @@ kavrel_test(brdctl_adc_file_readback_test
 kavrel_test(brdctl_adc_legacy_readback_test
   SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+# The earlier board's variants: these programs link brdctl_early_internal
+# (never the revision-D library), the FTDI layer and the virtual board.
+kavrel_test(brdctl_early_capture_test
+  SOURCES brdctl/adc/capture_early_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})
