@@ -27,7 +27,7 @@ int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
         const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{current_chunk_words(*r)});
         // The caller's pattern holds the start's size before rounding.
         copy_array_chunk(q.data, 2 * dac_state().source_words, dac_state().dac_upload_position, chunk);
-        // The earlier readback entry point reads staged bytes.
+        // The staged readback entry point reads staged bytes.
         stage_even_odd(ctx.staging, chunk);
         if (const int32_t s = send_chunk(dac_state(), chunk); s != 0) {
             r->dac_stream_active = 0;

@@ -1,5 +1,5 @@
 // The staged upload entry point: a pattern file's words go into the two
-// staging areas (where the earlier readback entry point finds them), traced
+// staging areas (where the staged readback entry point finds them), traced
 // byte by byte to the diagnostic log; nothing is sent to the board.
 #include <algorithm>
 #include <cstdio>

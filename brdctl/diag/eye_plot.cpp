@@ -33,7 +33,7 @@ PlotRows plot_rows(PlotVariant variant, const EyeResults& results) {
     return {std::min(results.row_bound, kLastStep), std::min(results.row_bound - 1, kLastStep)};
 }
 
-void Eye_Plot(std::FILE* report, const EyeGrids& grids, const EyeResults& results, int32_t channel,
+void plot_eye(std::FILE* report, const EyeGrids& grids, const EyeResults& results, int32_t channel,
               PlotVariant variant, int32_t sample_time_ms) {
     std::fputs("\nPhase   ", report);
     for (int k = 0; k < kEyePhases; ++k) std::fputs(tens_cell(column_phase(results, k), variant), report);

@@ -23,7 +23,7 @@ struct PlotRows {
 PlotRows plot_rows(PlotVariant variant, const EyeResults& results);
 
 // sample_time_ms is printed by the pattern-checker variant only.
-void Eye_Plot(std::FILE* report, const EyeGrids& grids, const EyeResults& results, int32_t channel,
+void plot_eye(std::FILE* report, const EyeGrids& grids, const EyeResults& results, int32_t channel,
               PlotVariant variant, int32_t sample_time_ms);
 
 // One line of 32 comma-separated "%f" values per row of the BER plot (127

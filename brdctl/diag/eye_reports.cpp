@@ -44,10 +44,10 @@ private:
 
 int32_t write_plot_report(const char* path, const EyeGrids& grids, int32_t channel, int32_t sample_time_ms) {
     std::fputs(kPlotTitle, stdout);
-    const EyeResults results = Eye_Analysis(grids);
+    const EyeResults results = analyse_eye(grids);
     ReportFile report(path);
     if (!report) return KAVREL_FILE_ERROR;
-    Eye_Plot(report.get(), grids, results, channel, PlotVariant::pattern_checker, sample_time_ms);
+    plot_eye(report.get(), grids, results, channel, PlotVariant::pattern_checker, sample_time_ms);
     return report.close() ? KAVREL_OK : KAVREL_FILE_ERROR;
 }
 
@@ -70,12 +70,12 @@ int32_t create_empty_ber_reports(const BerReportPaths& paths) {
 
 int32_t write_ber_reports(const BerReportPaths& paths, const EyeGrids& grids, int32_t channel) {
     std::fputs(kBerTitle, stdout);
-    const EyeResults results = Eye_Analysis(grids);
+    const EyeResults results = analyse_eye(grids);
     ReportFile data(paths.data);
     if (!data) return KAVREL_FILE_ERROR;
     ReportFile plot(paths.plot);
     if (!plot) return KAVREL_FILE_ERROR;
-    Eye_Plot(plot.get(), grids, results, channel, PlotVariant::ber, 0);
+    plot_eye(plot.get(), grids, results, channel, PlotVariant::ber, 0);
     write_ber_data(data.get(), grids, results);
     const bool plot_closed = plot.close();  // the plot first, then the values
     const bool data_closed = data.close();

@@ -18,7 +18,7 @@ constexpr uint32_t kIdcodeBits = 32;
 // From RESET or RUN/IDLE (anywhere else through RUN/IDLE) to SHIFT_IR.
 void enter_shift_ir(Jtag& j) {
     const int32_t s = j.state.tap_state;
-    if (s != kTapReset && s != kTapRunIdle) JTAG_Run_Idle(j);
+    if (s != kTapReset && s != kTapRunIdle) jtag_run_idle(j);
     clock_sequence(j, {0, 1, 1, 0, 0});
 }
 
@@ -39,18 +39,18 @@ void build_single_device_chain(JtagState& s, const char* name) {
     s.ir_lengths[0] = 0;
 }
 
-void JTAG_Load_Instruction(Jtag& j, int32_t device, uint32_t instruction) {
+void jtag_load_instruction(Jtag& j, int32_t device, uint32_t instruction) {
     enter_shift_ir(j);
     for (int32_t k = j.state.device_count; k >= 1; --k)
-        JTAG_Shift(j, j.state.ir_lengths[k - 1], k == device ? instruction : kJtagBypass, k == 1);
+        jtag_shift(j, j.state.ir_lengths[k - 1], k == device ? instruction : kJtagBypass, k == 1);
     clock_sequence(j, {1, 1});
 }
 
-int32_t JTAG_Load_Instruction_All(Jtag& j, uint32_t instruction) {
+int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction) {
     enter_shift_ir(j);
     const int32_t n = j.state.device_count;
     for (int32_t k = 1; k <= n; ++k) {
-        const uint32_t read = JTAG_Shift(j, j.state.ir_lengths[k - 1], instruction, k == n);
+        const uint32_t read = jtag_shift(j, j.state.ir_lengths[k - 1], instruction, k == n);
         if (read != kJtagIrCapture) {
             std::fprintf(stderr, "Error: JTAG chain broken!\nError: Bits unloaded: 0x%X\n", read);
             return 1;
@@ -60,25 +60,25 @@ int32_t JTAG_Load_Instruction_All(Jtag& j, uint32_t instruction) {
     return 0;
 }
 
-int32_t JTAG_Verify_Chain(Jtag& j) {
+int32_t jtag_verify_chain(Jtag& j) {
     const int32_t n = j.state.device_count;
-    JTAG_Reset(j);
-    if (JTAG_Load_Instruction_All(j, kJtagBypass) != 0) return 1;
+    jtag_reset(j);
+    if (jtag_load_instruction_all(j, kJtagBypass) != 0) return 1;
 
-    JTAG_Enter_Shift_DR(j);
-    const uint32_t bypass = JTAG_Shift(j, static_cast<uint32_t>(n) + kBypassPatternBits, kBypassPattern, false);
+    jtag_enter_shift_dr(j);
+    const uint32_t bypass = jtag_shift(j, static_cast<uint32_t>(n) + kBypassPatternBits, kBypassPattern, false);
     if (!chain_bypass_matches(bypass, n)) {
         std::fprintf(stderr, "Error: JTAG chain broken or #device in chain unmatch!\n");
         return 1;
     }
     std::printf("Info: Detected %d device(s) in chain...\n", n);
-    JTAG_Exit_Shift_DR(j);
+    jtag_exit_shift_dr(j);
 
-    JTAG_Load_Instruction_All(j, kJtagIdcode);
-    JTAG_Enter_Shift_DR(j);
+    jtag_load_instruction_all(j, kJtagIdcode);
+    jtag_enter_shift_dr(j);
     bool mismatch = false;
     for (int32_t k = n; k >= 1; --k) {
-        const uint32_t id = JTAG_Shift(j, kIdcodeBits, 0, false);
+        const uint32_t id = jtag_shift(j, kIdcodeBits, 0, false);
         const uint32_t expected = chain_device(j.state, k).idcode;
         if (expected == 0) {
             std::printf("Info: Dev%d: Non-Altera: 0x%X\n", k, id);
@@ -89,12 +89,12 @@ int32_t JTAG_Verify_Chain(Jtag& j) {
             mismatch = true;
         }
     }
-    JTAG_Exit_Shift_DR(j);
-    JTAG_Run_Idle(j);
+    jtag_exit_shift_dr(j);
+    jtag_run_idle(j);
     return mismatch ? 1 : 0;
 }
 
-void JTAG_Lookup_Device(Jtag& j) {
+void jtag_lookup_device(Jtag& j) {
     const int32_t n = j.state.device_count;
     JtagChainEntry& e = chain_device(j.state, n);
     const JtagDeviceRow* found = nullptr;

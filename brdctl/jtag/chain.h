@@ -29,12 +29,12 @@ bool chain_bypass_matches(uint32_t read, int32_t devices);
 // everything else 0 until the lookup fills it.
 void build_single_device_chain(JtagState& s, const char* name);
 
-void JTAG_Load_Instruction(Jtag& j, int32_t device, uint32_t instruction);
+void jtag_load_instruction(Jtag& j, int32_t device, uint32_t instruction);
 // 0, or 1 when a device's capture value is wrong (the TAP stays in SHIFT_IR).
-int32_t JTAG_Load_Instruction_All(Jtag& j, uint32_t instruction);
+int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction);
 // 0, or 1 when the bypass bits or an IDCODE do not match the chain list.
-int32_t JTAG_Verify_Chain(Jtag& j);
+int32_t jtag_verify_chain(Jtag& j);
 // Fills the last chain entry from the device table and sets the family.
-void JTAG_Lookup_Device(Jtag& j);
+void jtag_lookup_device(Jtag& j);
 
 }  // namespace kavrel::brdctl

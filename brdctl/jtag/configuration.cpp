@@ -31,11 +31,11 @@ int32_t configure_device(Jtag& j, int32_t d, const char* path) {
             return KAVREL_JTAG_FILE_ERROR;
         }
         std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
-        JTAG_Program_Device(j, d, file, chain_device(j.state, d).idcode);
+        jtag_program_device(j, d, file, chain_device(j.state, d).idcode);
         std::fclose(file);
         if (d == n)
-            for (int32_t k = 1; k <= n; ++k) JTAG_Startup(j, k);
-        if (JTAG_Check_Status(j, d) == 0) {
+            for (int32_t k = 1; k <= n; ++k) jtag_startup(j, k);
+        if (jtag_check_status(j, d) == 0) {
             std::printf("Info: Configuration of device #%d successful...\n", d);
             return KAVREL_OK;
         }
@@ -79,13 +79,13 @@ int32_t reopen_bridge_port(Context& ctx) {
 
 int32_t configure_chain(Jtag& j, const char* name, const char* path) {
     build_single_device_chain(j.state, name);
-    JTAG_Lookup_Device(j);
+    jtag_lookup_device(j);
     const int32_t n = j.state.device_count;
     for (int32_t d = 1; d <= n; ++d) {
         if (chain_device(j.state, d).ir_length == 0) return KAVREL_JTAG_NO_IR_LENGTH;
         std::printf("dev count %d", n);
     }
-    if (JTAG_Verify_Chain(j) == 1) return KAVREL_JTAG_CHAIN_MISMATCH;
+    if (jtag_verify_chain(j) == 1) return KAVREL_JTAG_CHAIN_MISMATCH;
     for (int32_t d = 1; d <= n; ++d) {
         if (chain_device(j.state, d).action != 'P') continue;
         if (const int32_t s = configure_device(j, d, path); s != KAVREL_OK) return s;

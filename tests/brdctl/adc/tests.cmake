@@ -15,8 +15,8 @@ kavrel_test(brdctl_adc_capture_control_test SOURCES brdctl/adc/capture_control_t
 kavrel_test(brdctl_adc_file_readback_test
   SOURCES brdctl/adc/readback_file_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
-kavrel_test(brdctl_adc_legacy_readback_test
-  SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
+kavrel_test(brdctl_adc_staged_readback_test
+  SOURCES brdctl/adc/staged_readback_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 # The earlier board's variants: these programs link brdctl_early_internal
 # (never the revision-D library), the FTDI layer and the virtual board.
