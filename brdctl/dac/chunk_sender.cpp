@@ -1,6 +1,6 @@
 #include "brdctl/dac/chunk_sender.h"
 
-#include "brdctl/core/firmware_information.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_registers.h"

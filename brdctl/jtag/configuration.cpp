@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "brdctl/core/exports.h"
-#include "brdctl/core/ftdi_init.h"
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/jtag/chain.h"
 #include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "brdctl/core/ftdi_write.h"
-#include "brdctl/core/timed_read.h"
+#include "brdctl/core/ftdi_port.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

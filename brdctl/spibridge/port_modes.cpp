@@ -4,8 +4,7 @@
 #include <span>
 #include <thread>
 
-#include "brdctl/core/ftdi_init.h"
-#include "brdctl/core/ftdi_write.h"
+#include "brdctl/core/ftdi_port.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
