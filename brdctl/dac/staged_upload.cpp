@@ -9,7 +9,7 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
-#include "brdctl/dac/staging.h"
+#include "brdctl/dac/upload_chunks.h"
 
 namespace kavrel::brdctl {
 
