@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
-#include "brdctl/adc/chunk_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
