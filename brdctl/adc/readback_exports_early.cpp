@@ -13,7 +13,7 @@
 #include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/spibridge/bus_transaction.h"
-#include "brdctl/spibridge/port_modes.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 
 namespace kavrel::brdctl {
 

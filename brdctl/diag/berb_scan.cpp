@@ -10,7 +10,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/ber_results.h"
+#include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"

@@ -1,11 +1,13 @@
 // The chain list and its checks: instruction loads, the bypass and IDCODE
-// scans, and the device-table lookup of a chain entry.
+// scans, and the lookup of a chain entry in the device and family tables
+// (constant data).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "brdctl/jtag/pins.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/pins.h"
 
 namespace kavrel::brdctl {
 
@@ -36,5 +38,33 @@ int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction);
 int32_t jtag_verify_chain(Jtag& j);
 // Fills the last chain entry from the device table and sets the family.
 void jtag_lookup_device(Jtag& j);
+
+// The full table has 869 rows grouped by family; a lookup that finds
+// nothing stands at row 869.
+inline constexpr int32_t kJtagDeviceRows = 869;
+inline constexpr size_t kJtagFamilyNameSize = 17;
+
+struct JtagDeviceRow {
+    int32_t row;  // position in the full table
+    char name[kJtagNameSize];
+    uint32_t idcode;
+    uint32_t pin_count;
+    uint32_t done_pin;
+    uint32_t ir_length;
+};
+
+struct JtagFamily {
+    char name[kJtagFamilyNameSize];
+    int32_t first_row;  // the family runs up to the next family's first row
+    uint32_t lead_in_clocks;
+};
+
+// The rows this library keeps, in ascending row order. Each carries its row
+// number in the full table, so a scan from row 0 upwards finds the same row
+// and family as the full table would; the rows left out are device data of
+// parts this library never names, and a name among them finds nothing.
+std::span<const JtagDeviceRow> jtag_device_rows();
+// All 24 families, in row order.
+std::span<const JtagFamily> jtag_families();
 
 }  // namespace kavrel::brdctl

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/device_table.h"
 #include "brdctl/jtag/jtag_state.h"
 #include "brdctl/jtag/tap.h"
 
