@@ -1,4 +1,4 @@
-#include "emu/transport.h"
+#include "emu/transport/fx3_transport.h"
 
 #include "emu/core/registry.h"
 

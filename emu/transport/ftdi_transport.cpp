@@ -1,4 +1,4 @@
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 
 #include "emu/bridge/bridge.h"
 #include "emu/core/registry.h"
