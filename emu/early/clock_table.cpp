@@ -30,6 +30,7 @@ void ClockTable::write(uint32_t offset, std::span<const uint8_t> data) {
 
 // The C API of the clock table (kavrel/emu.h).
 extern "C" size_t kavrel_emu_clock_table(int32_t board, uint8_t* out, size_t capacity) {
+    const auto lock = kavrel::emu::lock_boards();
     const kavrel::emu::Board* b = kavrel::emu::find(board);
     const auto* table = b ? b->model<kavrel::emu::ClockTable>() : nullptr;
     return table ? kavrel::emu::copy_out(table->bytes(), out, capacity) : 0;

@@ -87,6 +87,7 @@ uint8_t JtagChain::pins_sensed() const { return tdo_ ? 0xFF : static_cast<uint8_
 
 // The C API of the chain (kavrel/emu.h).
 extern "C" size_t kavrel_emu_jtag_image(int32_t board, uint8_t* out, size_t capacity) {
+    const auto lock = kavrel::emu::lock_boards();
     kavrel::emu::Board* b = kavrel::emu::find(board);
     const kavrel::emu::JtagChain* chain = b ? b->model<kavrel::emu::JtagChain>() : nullptr;
     return chain ? kavrel::emu::copy_out(chain->fpga().image(), out, capacity) : 0;
