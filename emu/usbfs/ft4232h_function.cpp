@@ -132,6 +132,9 @@ public:
             const auto latency = std::chrono::milliseconds(std::max<int>(1, p->config.latency_ms));
             if (Clock::now() - submitted < latency) return std::nullopt;
             if (out.size() < kStatusBytes) return Completion{-EOVERFLOW, 0};
+            // A transfer that faults strike, though no byte reaches the port's reads.
+            Board* b = find_present(board_);
+            if (!b || !b->transfer({"ftdi_read"})) return Completion{-EPROTO, 0};
             std::copy_n(kModemStatus, kStatusBytes, out.begin());
             return Completion{0, kStatusBytes};
         }

@@ -52,7 +52,7 @@ int usb_timeout(DWORD ms) { return static_cast<int>(std::clamp<DWORD>(ms, 1, INT
 
 class LibftdiPort final : public Port {
 public:
-    explicit LibftdiPort(ftdi_context* ctx) : ctx_(ctx) {
+    LibftdiPort(ftdi_context* ctx, DWORD chip) : ctx_(ctx), chip_(chip) {
         ctx_->usb_read_timeout = kDefaultTimeoutMs;
         ctx_->usb_write_timeout = kDefaultTimeoutMs;
     }
@@ -97,6 +97,7 @@ public:
         return r == -1 ? FT_STATUS{FT_INVALID_BAUD_RATE} : checked(ctx_, "ftdi_set_baudrate", r);
     }
     FT_STATUS set_bit_mode(UCHAR mask, UCHAR mode) override {
+        if (!chip_has_mode(mode)) return FT_INVALID_PARAMETER;
         const FT_STATUS s = KAVREL_FTDI_CALL(ftdi_set_bitmode, mask, mode);
         if (s == FT_OK) mode_ = mode;
         return s;
@@ -169,7 +170,15 @@ private:
         return n;
     }
 
+    // The FT4232H has bit-bang, the serial engine and synchronous bit-bang
+    // only; other chips are left to refuse what they lack themselves.
+    bool chip_has_mode(UCHAR mode) const {
+        return chip_ != FT_DEVICE_4232H || mode == BITMODE_RESET || mode == BITMODE_BITBANG ||
+               mode == BITMODE_MPSSE || mode == BITMODE_SYNCBB;
+    }
+
     ftdi_context* ctx_;
+    DWORD chip_;
     std::deque<uint8_t> pending_;
     DWORD read_timeout_ms_ = kDefaultTimeoutMs;
     UCHAR mode_ = BITMODE_RESET;
@@ -191,7 +200,7 @@ public:
             ftdi_free(ctx);
             return nullptr;
         }
-        return std::make_unique<LibftdiPort>(ctx);
+        return std::make_unique<LibftdiPort>(ctx, identity_.type);
     }
 
 private:

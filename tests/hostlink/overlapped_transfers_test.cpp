@@ -2,6 +2,7 @@
 // the slots' own buffers, and what a pulled cable or a broken device does to
 // them. On the usbfs face the board also reports how the link was driven.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/usbfs_face.h"
@@ -121,6 +122,22 @@ TEST_F(BrokenDevices, WithoutABulkInEndpointReadsAreRefused) {
     EXPECT_EQ(Read_From_FPGA(sizeof bytes, bytes), HOSTLINK_BULK_READ_FAILED);
     EXPECT_EQ(hostlink_read_begin(0, 4), HOSTLINK_BULK_READ_FAILED);
     EXPECT_EQ(Read_U32_register(0x02000010, bytes, 4), 0);
+}
+
+TEST_F(BrokenDevices, BelowSuperSpeedOneWarningGivesTheRate) {
+    if (!usbfs_face()) GTEST_SKIP() << "the link speed is chosen on the usbfs face only";
+    const int board = kavrel_emu_plug("RE10RARa", 1);
+    ASSERT_EQ(kavrel_emu_set(board, "usbfs_usb2", 1), 0);
+    int32_t count = 0;
+    char serials[64] = {}, ids[64] = {};
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Get_Device_List(&count, serials, ids), 0);
+    ASSERT_EQ(Initialize_FX3(0), 0);
+    Close_FX3();
+    ASSERT_EQ(Initialize_FX3(0), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("480 Mbit/s, below SuperSpeed: expect at most about 40 MB/s"), std::string::npos) << err;
+    EXPECT_EQ(err.find("SuperSpeed"), err.rfind("SuperSpeed")) << "warned more than once: " << err;
 }
 
 }  // namespace
