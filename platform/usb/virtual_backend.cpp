@@ -10,8 +10,8 @@ namespace {
 
 namespace vt = kavrel::emu::transport;
 
-constexpr uint8_t kBulkOut = 0x01;
-constexpr uint8_t kBulkIn = 0x81;
+constexpr uint8_t kBulkOut = vt::kFx3BulkOut;
+constexpr uint8_t kBulkIn = vt::kFx3BulkIn;
 
 // The board answers at once: a transfer ends when it is waited on, and a
 // wait the board fails is a time-out, reported without sleeping.

@@ -105,7 +105,17 @@ TEST_F(OverlappedTransfers, UnplugWithTransfersInFlightThenPlugAgain) {
     EXPECT_EQ(Read_From_FPGA(sizeof bytes, bytes), 0);
 }
 
-class BrokenDevices : public kavrel::test::VirtualBoardTest {};
+class BrokenDevices : public kavrel::test::VirtualBoardTest {
+protected:
+    // The one board listed and its FX3 opened.
+    static void list_and_open() {
+        int32_t count = 0;
+        char serials[64] = {}, ids[64] = {};
+        ASSERT_EQ(Get_Device_List(&count, serials, ids), 0);
+        ASSERT_EQ(count, 1);
+        ASSERT_EQ(Initialize_FX3(0), 0);
+    }
+};
 
 // A device that enumerates without its bulk IN endpoint opens (reads need
 // it, the control endpoint does not) and refuses every read.
@@ -113,11 +123,7 @@ TEST_F(BrokenDevices, WithoutABulkInEndpointReadsAreRefused) {
     if (!usbfs_face()) GTEST_SKIP() << "descriptors are chosen on the usbfs face only";
     const int board = kavrel_emu_plug("RE10RARa", 1);
     ASSERT_EQ(kavrel_emu_set(board, "usbfs_no_bulk_in", 1), 0);
-    int32_t count = 0;
-    char serials[64] = {}, ids[64] = {};
-    ASSERT_EQ(Get_Device_List(&count, serials, ids), 0);
-    ASSERT_EQ(count, 1);
-    ASSERT_EQ(Initialize_FX3(0), 0);
+    list_and_open();
     uint8_t bytes[4] = {};
     EXPECT_EQ(Read_From_FPGA(sizeof bytes, bytes), HOSTLINK_BULK_READ_FAILED);
     EXPECT_EQ(hostlink_read_begin(0, 4), HOSTLINK_BULK_READ_FAILED);
@@ -128,11 +134,8 @@ TEST_F(BrokenDevices, BelowSuperSpeedOneWarningGivesTheRate) {
     if (!usbfs_face()) GTEST_SKIP() << "the link speed is chosen on the usbfs face only";
     const int board = kavrel_emu_plug("RE10RARa", 1);
     ASSERT_EQ(kavrel_emu_set(board, "usbfs_usb2", 1), 0);
-    int32_t count = 0;
-    char serials[64] = {}, ids[64] = {};
     testing::internal::CaptureStderr();
-    ASSERT_EQ(Get_Device_List(&count, serials, ids), 0);
-    ASSERT_EQ(Initialize_FX3(0), 0);
+    list_and_open();
     Close_FX3();
     ASSERT_EQ(Initialize_FX3(0), 0);
     const std::string err = testing::internal::GetCapturedStderr();
