@@ -1,7 +1,5 @@
 #include "hostlink/state.h"
 
-#include <span>
-
 namespace kavrel::hostlink {
 
 State& state() {
@@ -9,13 +7,26 @@ State& state() {
     return s;
 }
 
-bool vendor_request(bool device_to_host, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
-                    uint32_t count) {
+void cancel_and_reap(usb::BulkTransfer& transfer) {
+    if (!transfer.pending()) return;
+    transfer.abort();
+    transfer.wait(kBulkWaitMs);
+}
+
+void cancel_in_flight() {
     State& s = state();
-    if (!s.open || count > 0xFFFF || (data == nullptr && count > 0)) return false;
-    size_t transferred = 0;
-    const usb::ControlRequest r{device_to_host ? kVendorIn : kVendorOut, request, value, index};
-    return s.open->control(r, {data, count}, kEndpointTimeoutMs, transferred);
+    if (s.read_transfer) cancel_and_reap(*s.read_transfer);
+    for (Slot& slot : s.slots) {
+        if (slot.transfer) cancel_and_reap(*slot.transfer);
+        slot.started = false;
+    }
+}
+
+bool reset_device() {
+    State& s = state();
+    if (!s.open) return false;
+    cancel_in_flight();
+    return s.open->reset();
 }
 
 }  // namespace kavrel::hostlink

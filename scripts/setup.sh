@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libusb-1.0-0-dev libftdi1-dev
   python3 python3-pytest
+  umockdev libumockdev-dev libglib2.0-dev
 )
 
 missing=()

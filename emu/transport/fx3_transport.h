@@ -1,5 +1,5 @@
 // The virtual boards as the platform layer's virtual backends reach them:
-// the FX3 side here; the FTDI side in emu/bridge. Boards are named by id;
+// the FX3 side here; the FTDI side beside it. Boards are named by id;
 // every call on a board that is gone fails.
 #pragma once
 
@@ -13,6 +13,10 @@
 #include "kavrel/export.h"
 
 namespace kavrel::emu::transport {
+
+// The FX3's bulk endpoints, on either face.
+inline constexpr uint8_t kFx3BulkOut = 0x01;
+inline constexpr uint8_t kFx3BulkIn = 0x81;
 
 struct Fx3Device {
     int board;
