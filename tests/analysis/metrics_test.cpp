@@ -100,7 +100,7 @@ TEST(Metrics, SfdrPicksTheLargestSpur) {
         double harmonic_dbc, spur_dbc, spur_bins;
         bool spur_wins;
     };
-    for (const Case& c : {Case{-70, -58, 12001, true}, Case{-60, -75, 12001, false}, Case{-80, -66, 31111, true}}) {
+    for (const Case& c : {Case{-70, -58, 13501, true}, Case{-60, -75, 13501, false}, Case{-80, -66, 31111, true}}) {
         const auto x = sum_of({{kBin, a}, {3 * kBin, a * std::pow(10, c.harmonic_dbc / 20)},
                                {c.spur_bins, a * std::pow(10, c.spur_dbc / 20)}},
                               kN);
