@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "analysis/signals.h"
 #include "kavrel/analysis.h"
@@ -23,15 +25,16 @@ kavrel_analysis_result analyze(const kavrel_samples& in, const kavrel_analysis_o
 struct IdealCase {
     int bits;
     kavrel_window window;
+    size_t n = kN;
 };
 
 class IdealQuantiser : public ::testing::TestWithParam<IdealCase> {};
 
 // Quantisation noise of a full-scale sine: SNR = 6.02 N + 1.76 dB.
 TEST_P(IdealQuantiser, SnrIsSixDbPerBitPlusOneSeventySix) {
-    const auto [bits, window] = GetParam();
+    const auto [bits, window, n] = GetParam();
     const double fs = full_scale(bits);
-    const auto x = quantise(sum_of({{kBin, fs - 0.5, 0.3}}, kN), bits);
+    const auto x = quantise(sum_of({{kBin, fs - 0.5, 0.3}}, n), bits);
     const auto r = analyze(block(x), options(bits, 1.0, window));
     const double ideal = 6.02 * bits + 1.76 + r.fundamental_dbfs;
     EXPECT_NEAR(r.fundamental_dbfs, 20 * std::log10((fs - 0.5) / fs), 0.01);
@@ -39,7 +42,7 @@ TEST_P(IdealQuantiser, SnrIsSixDbPerBitPlusOneSeventySix) {
     EXPECT_NEAR(r.sinad_db, ideal, 0.2);
     EXPECT_NEAR(r.enob_bits, bits, 0.05);
     EXPECT_DOUBLE_EQ(r.enob_bits, (r.sinad_db - 1.76 - r.fundamental_dbfs) / 6.02);
-    EXPECT_NEAR(r.fundamental_hz, kBin / kN, 1e-9);
+    EXPECT_NEAR(r.fundamental_hz, kBin / static_cast<double>(n), 1e-9);
     // Noise density: the noise power spread over 0 .. rate/2.
     EXPECT_NEAR(r.nsd_dbfs_hz, -r.snr_db - 10 * std::log10(0.5), 0.1);
 }
@@ -48,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(Bits, IdealQuantiser,
                          ::testing::Values(IdealCase{8, KAVREL_WINDOW_BLACKMAN_HARRIS},
                                            IdealCase{12, KAVREL_WINDOW_BLACKMAN_HARRIS},
                                            IdealCase{16, KAVREL_WINDOW_BLACKMAN_HARRIS},
-                                           IdealCase{14, KAVREL_WINDOW_HANN}, IdealCase{14, KAVREL_WINDOW_RECT}));
+                                           IdealCase{14, KAVREL_WINDOW_HANN}, IdealCase{14, KAVREL_WINDOW_RECT},
+                                           IdealCase{12, KAVREL_WINDOW_BLACKMAN_HARRIS, 30011},  // a prime length
+                                           IdealCase{10, KAVREL_WINDOW_HANN, 24000}));
 
 // A sine of amplitude A with Gaussian noise sigma: SNR = (A^2/2) / (sigma^2 + 1/12).
 TEST(Metrics, GaussianNoiseOfKnownRms) {
@@ -257,6 +262,29 @@ TEST(Metrics, ChannelsOfInterleavedAndPlanarBlocks) {
     }
     kavrel_analysis_result r{};
     EXPECT_EQ(kavrel_analyze(&p, 2, &o, &r), KAVREL_ANALYSIS_BAD_ARGUMENT);
+}
+
+// Threads analysing at once, each its own sizes, share the plan cache safely
+// and get what one thread alone gets.
+TEST(Metrics, ThreadsShareThePlans) {
+    std::vector<std::vector<int32_t>> captures;
+    for (size_t n : {4096u, 6000u, 8192u, 10007u}) captures.push_back(quantise(sum_of({{1001, 3000}}, n), 14));
+    const auto o = options(14);
+    std::vector<double> alone;
+    for (const auto& x : captures) alone.push_back(analyze(block(x), o).snr_db);
+    std::vector<std::thread> threads;
+    std::vector<int> mismatches(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                const size_t i = static_cast<size_t>(t + round) % captures.size();
+                const kavrel_samples in = block(captures[i]);
+                kavrel_analysis_result r{};
+                if (kavrel_analyze(&in, 0, &o, &r) != KAVREL_ANALYSIS_OK || r.snr_db != alone[i]) ++mismatches[t];
+            }
+        });
+    for (auto& t : threads) t.join();
+    for (int t = 0; t < 8; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
 }  // namespace
