@@ -37,6 +37,23 @@ void check_not_constant(const kavrel_samples& in, int32_t channel) {
         fail(KAVREL_ANALYSIS_NO_TONE, "no tone: all " + std::to_string(in.samples) + " samples are equal");
 }
 
+// A name given by a C caller turned into its enum value by `parse`.
+template <class T, class Parse>
+int32_t from_name(const char* name, T* out, const char* what, const char* choices, Parse&& parse) {
+    return guarded([&] {
+        require(name != nullptr && out != nullptr, std::string("no ") + what + " name or output given (null pointer)");
+        if (!parse(std::string_view(name), *out))
+            fail(KAVREL_ANALYSIS_BAD_ARGUMENT,
+                 std::string(what) + " \"" + name + "\" is not one of " + choices);
+    });
+}
+
+bool code_from_name(std::string_view name, kavrel_code& code) {
+    if (name == "offset") return code = KAVREL_CODE_OFFSET, true;
+    if (name == "twos") return code = KAVREL_CODE_TWOS, true;
+    return false;
+}
+
 }  // namespace
 
 extern "C" {
@@ -47,29 +64,14 @@ const char* kavrel_analysis_version(void) { return KAVREL_VERSION; }
 const char* kavrel_code_name(kavrel_code code) { return code == KAVREL_CODE_TWOS ? "twos" : "offset"; }
 
 int32_t kavrel_code_from_name(const char* name, kavrel_code* code) {
-    return guarded([&] {
-        require_pointer(name, "code name");
-        require_pointer(code, "code output");
-        const std::string_view text(name);
-        if (text == "offset")
-            *code = KAVREL_CODE_OFFSET;
-        else if (text == "twos")
-            *code = KAVREL_CODE_TWOS;
-        else
-            fail(KAVREL_ANALYSIS_BAD_ARGUMENT, "code \"" + std::string(text) + "\" is neither offset nor twos");
-    });
+    return from_name(name, code, "code", "offset, twos", code_from_name);
 }
 
 const char* kavrel_window_name(kavrel_window window) { return window_name(window).data(); }
 
 int32_t kavrel_window_from_name(const char* name, kavrel_window* window) {
-    return guarded([&] {
-        require_pointer(name, "window name");
-        require_pointer(window, "window output");
-        if (!window_from_name(name, *window))
-            fail(KAVREL_ANALYSIS_BAD_ARGUMENT,
-                 "window \"" + std::string(name) + "\" is not one of blackman-harris, hann, rect");
-    });
+    return from_name(name, window, "window", "blackman-harris, hann, rect",
+                     [](std::string_view text, kavrel_window& w) { return window_from_name(text, w); });
 }
 
 int32_t kavrel_window_default_ssb(kavrel_window window) { return default_ssb(window); }
@@ -194,13 +196,7 @@ int32_t kavrel_tone_synthesize(const double* hz, int32_t tone_count, double rate
 }
 
 int32_t kavrel_file_format_from_name(const char* name, kavrel_file_format* format) {
-    return guarded([&] {
-        require_pointer(name, "format name");
-        require_pointer(format, "format output");
-        if (!format_from_name(name, *format))
-            fail(KAVREL_ANALYSIS_BAD_ARGUMENT,
-                 "format \"" + std::string(name) + "\" is not one of sigmf, npy, raw, i16, i32, csv");
-    });
+    return from_name(name, format, "format", "sigmf, npy, raw, i16, i32, csv", format_from_name);
 }
 
 void kavrel_capture_meta_default(kavrel_capture_meta* meta) {

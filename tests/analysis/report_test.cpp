@@ -69,4 +69,24 @@ TEST(Report, ChannelsDocumentAndImd) {
     EXPECT_NE(std::string(lines.get()).find("SNR"), std::string::npos);
 }
 
+// The option names of the tool map to the enums and back; others are refused.
+TEST(Report, OptionNames) {
+    for (kavrel_window w : {KAVREL_WINDOW_BLACKMAN_HARRIS, KAVREL_WINDOW_HANN, KAVREL_WINDOW_RECT}) {
+        kavrel_window back{};
+        ASSERT_EQ(kavrel_window_from_name(kavrel_window_name(w), &back), KAVREL_ANALYSIS_OK);
+        EXPECT_EQ(back, w);
+    }
+    kavrel_code code{};
+    ASSERT_EQ(kavrel_code_from_name("twos", &code), KAVREL_ANALYSIS_OK);
+    EXPECT_STREQ(kavrel_code_name(code), "twos");
+    kavrel_file_format format{};
+    ASSERT_EQ(kavrel_file_format_from_name("i32", &format), KAVREL_ANALYSIS_OK);
+    EXPECT_EQ(format, KAVREL_FORMAT_RAW_I32);
+    kavrel_window w{};
+    EXPECT_EQ(kavrel_window_from_name("hamming", &w), KAVREL_ANALYSIS_BAD_ARGUMENT);
+    EXPECT_STREQ(kavrel_analysis_last_error(), "window \"hamming\" is not one of blackman-harris, hann, rect");
+    EXPECT_EQ(kavrel_code_from_name(nullptr, &code), KAVREL_ANALYSIS_BAD_ARGUMENT);
+    EXPECT_EQ(kavrel_file_format_from_name("wav", &format), KAVREL_ANALYSIS_BAD_ARGUMENT);
+}
+
 }  // namespace
