@@ -242,8 +242,8 @@ void Panel::marker(double x, double y, Colour colour, const std::string& label, 
     draw_text(cr_, label, cx, std::max(cy - 10, top_ + 16), anchor, 1, 14, true);
 }
 
-void Panel::text_box(const std::vector<std::string>& lines, bool right) {
-    if (lines.empty()) return;
+Panel::TextPlace Panel::text_box(const std::vector<std::string>& lines, bool right) {
+    if (lines.empty()) return {left_, top_, 0};
     cairo_save(cr_);
     cairo_select_font_face(cr_, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, 15);
@@ -267,7 +267,9 @@ void Panel::text_box(const std::vector<std::string>& lines, bool right) {
         cairo_move_to(cr_, bx + pad, by + pad + step * static_cast<double>(i) + 13);
         cairo_show_text(cr_, lines[i].c_str());
     }
+    cairo_new_path(cr_);
     cairo_restore(cr_);
+    return {bx + pad, by + pad, step};
 }
 
 void Panel::rectangle(double x0, double y0, double x1, double y1, Colour colour, double line_width) {

@@ -79,8 +79,12 @@ public:
     // A labelled marker at a data point (clipped to the plot area). The label
     // sits above it, centred, or with `anchor` 0 starting / 1 ending there.
     void marker(double x, double y, Colour colour, const std::string& label, double anchor = -1);
-    // Lines of text in a box at the top right of the plot area (monospace).
-    void text_box(const std::vector<std::string>& lines, bool right = true);
+    // Lines of text in a box at the top right of the plot area (monospace);
+    // gives the top left corner of line 0's text, and the line pitch.
+    struct TextPlace {
+        double x, y, pitch;
+    };
+    TextPlace text_box(const std::vector<std::string>& lines, bool right = true);
     void rectangle(double x0, double y0, double x1, double y1, Colour colour, double line_width);
 
 private:

@@ -50,14 +50,13 @@ void waveform_panel(Picture& picture, const Box& box, const kavrel_samples& in, 
                      [&](size_t i) { return values[v][i]; }, channel_colour(static_cast<int>(v) + c0));
     if (values.size() > 1) {
         std::vector<std::string> legend;
-        for (int32_t c = c0; c <= c1; ++c) legend.push_back("ch" + std::to_string(c));
-        panel.text_box(legend);
-        // Each legend line in its channel's colour, as a swatch beside the text.
+        for (int32_t c = c0; c <= c1; ++c) legend.push_back("   ch" + std::to_string(c));
+        const Panel::TextPlace place = panel.text_box(legend);
+        // A swatch of the channel's colour in the room left before each name.
         for (size_t v = 0; v < values.size(); ++v) {
             const Colour colour = channel_colour(static_cast<int>(v) + c0);
             cairo_set_source_rgb(picture.context(), colour.r, colour.g, colour.b);
-            cairo_rectangle(picture.context(), panel.left() + panel.plot_width() - 24,
-                            panel.top() + 21 + 20 * static_cast<double>(v), 10, 10);
+            cairo_rectangle(picture.context(), place.x, place.y + place.pitch * static_cast<double>(v) + 2, 18, 12);
             cairo_fill(picture.context());
         }
     }
