@@ -139,7 +139,8 @@ typedef struct {
     double fundamental_hz;
     double fundamental_dbfs;
     int64_t fundamental_bin;
-    /* the metrics (dB) */
+    /* the metrics (dB); a ratio with nothing on one side (no harmonic
+     * measured: thd_dbc) is held at -400 or +400 dB, never infinite */
     double snr_db;
     double sinad_db;
     double thd_dbc;
