@@ -28,6 +28,16 @@ std::vector<std::string_view> split(std::string_view line) {
     }
 }
 
+// A field in double quotes for a message.
+std::string quoted(std::string_view field) {
+    std::string out;
+    out.reserve(field.size() + 2);
+    out += '"';
+    out.append(field.data(), field.size());
+    out += '"';
+    return out;
+}
+
 }  // namespace
 
 CapturePtr decode_csv(std::string_view text, const std::string& name) {
@@ -45,9 +55,8 @@ CapturePtr decode_csv(std::string_view text, const std::string& name) {
     if (lines.empty()) fail(KAVREL_ANALYSIS_BAD_FILE, name + ": empty CSV file");
     const auto header = split(lines[0]);
     for (size_t c = 0; c < header.size(); ++c)
-        if (header[c] != "ch" + std::to_string(c)) bad(1, "the header must be ch0,ch1,... (column " +
-                                                              std::to_string(c) + " is \"" + std::string(header[c]) +
-                                                              "\")");
+        if (header[c] != "ch" + std::to_string(c))
+            bad(1, "the header must be ch0,ch1,... (column " + std::to_string(c) + " is " + quoted(header[c]) + ")");
     if (header.size() > 65536) bad(1, "too many columns");
     const size_t channels = header.size();
     const size_t samples = lines.size() - 1;
@@ -63,7 +72,7 @@ CapturePtr decode_csv(std::string_view text, const std::string& name) {
             double v = 0;
             const auto [end, error] = std::from_chars(fields[c].data(), fields[c].data() + fields[c].size(), v);
             if (error != std::errc() || end != fields[c].data() + fields[c].size() || fields[c].empty())
-                bad(row + 2, "\"" + std::string(fields[c]) + "\" is not a number");
+                bad(row + 2, quoted(fields[c]) + " is not a number");
             if (!std::isfinite(v)) bad(row + 2, "a value is NaN or infinite");
             integers = integers && v == std::floor(v);
             low = std::min(low, v);
