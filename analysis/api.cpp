@@ -25,18 +25,6 @@ void require_pointer(const T* pointer, const char* what) {
     require(pointer != nullptr, std::string("no ") + what + " given (null pointer)");
 }
 
-// The channel's values are all equal: no tone, whatever the spectrum says.
-void check_not_constant(const kavrel_samples& in, int32_t channel) {
-    bool first = true, constant = true;
-    double value = 0;
-    for_each_sample(in, channel, [&](size_t, double v) {
-        if (first) value = v, first = false;
-        constant = constant && v == value;
-    });
-    if (constant && !first)
-        fail(KAVREL_ANALYSIS_NO_TONE, "no tone: all " + std::to_string(in.samples) + " samples are equal");
-}
-
 // A name given by a C caller turned into its enum value by `parse`.
 template <class T, class Parse>
 int32_t from_name(const char* name, T* out, const char* what, const char* choices, Parse&& parse) {
@@ -120,8 +108,11 @@ int32_t kavrel_analyze(const kavrel_samples* in, int32_t channel, const kavrel_a
         if (in->samples < 16)
             fail(KAVREL_ANALYSIS_BAD_SAMPLES, "an analysis needs at least 16 samples, the capture has " +
                                                   std::to_string(in->samples));
-        check_not_constant(*in, channel);
-        const auto power = power_spectrum(*in, channel, options->bits, options->window);
+        bool all_equal = false;
+        const auto power = power_spectrum(*in, channel, options->bits, options->window, &all_equal);
+        // Equal samples: no tone, whatever rounding leaves in the spectrum.
+        if (all_equal)
+            fail(KAVREL_ANALYSIS_NO_TONE, "no tone: all " + std::to_string(in->samples) + " samples are equal");
         kavrel_analysis_result r = metrics_from_spectrum(power, static_cast<size_t>(in->samples), *options);
         r.channel = channel;
         *result = r;

@@ -1,5 +1,6 @@
 #include "analysis/spectrum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,7 +17,8 @@ constexpr size_t kKeptBuffersUpTo = size_t{1} << 22;
 
 double full_scale(int32_t bits) { return std::ldexp(1.0, bits - 1); }
 
-std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, int32_t bits, kavrel_window window) {
+std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, int32_t bits, kavrel_window window,
+                                   bool* all_equal) {
     require(bits >= 1 && bits <= 32, "bits must be 1 .. 32, not " + std::to_string(bits));
     require(valid_window(window), "unknown window " + std::to_string(static_cast<int>(window)));
     const size_t n = static_cast<size_t>(in.samples);
@@ -36,7 +38,13 @@ std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, in
     FftBuffers& buffers = fresh ? *fresh : *kept;
     double* x = buffers.input();
     const double* coefficient = w->data();
-    for_each_sample(in, channel, [&](size_t i, double v) { x[i] = v * coefficient[i]; });
+    double low = INFINITY, high = -INFINITY;
+    for_each_sample(in, channel, [&](size_t i, double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+        x[i] = v * coefficient[i];
+    });
+    if (all_equal) *all_equal = low == high;
     forward_fft(buffers);
 
     // Interior bins carry the power of both halves of the two-sided spectrum.

@@ -13,7 +13,9 @@ namespace kavrel::analysis {
 double full_scale(int32_t bits);
 
 // Bins 0 .. n/2 of the windowed channel. Fails for fewer than 2 samples and
-// for NaN or infinite values.
-std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, int32_t bits, kavrel_window window);
+// for NaN or infinite values. all_equal (may be null) tells whether every
+// sample had the same value, found on the same pass.
+std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, int32_t bits, kavrel_window window,
+                                   bool* all_equal = nullptr);
 
 }  // namespace kavrel::analysis
