@@ -44,16 +44,17 @@ std::vector<std::string> metric_lines(const kavrel_analysis_result& r, const Uni
 void spectrum_panel(Picture& picture, const Box& box, const kavrel_samples& in, int32_t channel,
                     const kavrel_analysis_options& options, const std::string& title) {
     const size_t n = static_cast<size_t>(in.samples);
-    const std::vector<double> power = power_spectrum(in, channel, options.bits, options.window);
+    bool all_equal = false;
+    const std::vector<double> power = power_spectrum(in, channel, options.bits, options.window, &all_equal);
     // Drawn peak-normalised: a coherent tone's peak bin reads the tone's level.
     const double to_peak = noise_bandwidth_bins(options.window);
     std::vector<double> level(power.size());
     for (size_t k = 0; k < power.size(); ++k) level[k] = decibels(power[k] * to_peak);
 
-    bool found = true;
+    bool found = !all_equal;
     kavrel_analysis_result r{};
     try {
-        r = metrics_from_spectrum(power, n, options);
+        if (found) r = metrics_from_spectrum(power, n, options);
     } catch (const Failure& failure) {
         if (failure.status() != KAVREL_ANALYSIS_NO_TONE && failure.status() != KAVREL_ANALYSIS_BAD_SAMPLES) throw;
         found = false;
@@ -89,7 +90,7 @@ void spectrum_panel(Picture& picture, const Box& box, const kavrel_samples& in, 
         panel.marker(hz / unit.scale, peak_level(hz), colour, label, anchor);
     };
     if (!found) {
-        panel.text_box({"no tone: nothing stands 10 dB above the noise"});
+        panel.text_box({all_equal ? "no tone: all samples are equal" : "no tone: nothing stands 10 dB above the noise"});
         return;
     }
     // The worst spur is named where it is a harmonic or product, marked on its own otherwise.

@@ -76,6 +76,17 @@ TEST_F(Pictures, SpectrumWaveformAndCapture) {
     expect_readable_size(overview);
 }
 
+// A channel without a tone still gets its panels, saying so, beside one with.
+TEST_F(Pictures, CaptureWithASilentChannel) {
+    auto x = quantise(sum_of({{1001, 5000}}, 8192), 14);
+    x.insert(x.end(), 8192, 17);
+    const kavrel_samples in{x.data(), KAVREL_SAMPLE_I32, 8192, 2, KAVREL_LAYOUT_PLANAR};
+    const auto o = options(14, 1e8);
+    const std::string file = path("capture_silent.png");
+    ASSERT_EQ(kavrel_plot_capture(file.c_str(), &in, &o, nullptr), KAVREL_ANALYSIS_OK) << kavrel_analysis_last_error();
+    expect_readable_size(file);
+}
+
 TEST_F(Pictures, Histogram) {
     auto x = quantise(sum_of({{100003, 1.02 * full_scale(8)}}, 1 << 18), 8);
     for (auto& v : x)
