@@ -22,9 +22,11 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 # umockdev's preload comes before the sanitizer runtime in the usbfs runs.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# fontconfig keeps its font data until exit.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE usbfs
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L usbfs
-unset ASAN_OPTIONS UBSAN_OPTIONS
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 
 fuzz_seconds=${KAVREL_FUZZ_SECONDS:-10}
 echo "== libFuzzer targets, ${fuzz_seconds} s each"
