@@ -1,0 +1,2 @@
+kavrel_test(kavrel_tool_capture_test SOURCES cli/capture_session_test.cpp LIBS kavrel_tool kavrel_emu)
+set_target_properties(kavrel_tool_capture_test PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:brdctl_revd>")
