@@ -1,6 +1,10 @@
 #include "cli/common/playback.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "cli/common/status_text.h"
 
@@ -44,6 +48,21 @@ uint16_t pattern_word(int32_t value, int bits, CodeFormat code) {
     return static_cast<uint16_t>(code == CodeFormat::offset ? v + 0x8000 : v);
 }
 
+std::vector<int32_t> format_pattern(int channels) {
+    std::vector<int32_t> pattern;
+    for (int c = 1; c <= channels; ++c) {
+        pattern.push_back(c);
+        pattern.push_back(-c);
+    }
+    return pattern;
+}
+
+std::string format_pattern_text(int channels) {
+    std::string text;
+    for (const int32_t entry : format_pattern(channels)) text += (text.empty() ? "" : ",") + std::to_string(entry);
+    return text;
+}
+
 std::vector<uint8_t> board_pattern(std::span<const int32_t> values, int channels, int bits, CodeFormat code) {
     const size_t n = values.size() / static_cast<size_t>(channels);
     std::vector<uint8_t> bytes(2 * n * static_cast<size_t>(channels));
@@ -51,8 +70,8 @@ std::vector<uint8_t> board_pattern(std::span<const int32_t> values, int channels
     for (size_t i = 0; i < n; ++i)
         for (size_t c = 0; c < static_cast<size_t>(channels); ++c) {
             const uint16_t w = pattern_word(values[c * n + i], bits, code);
-            bytes[at++] = static_cast<uint8_t>(w);
             bytes[at++] = static_cast<uint8_t>(w >> 8);
+            bytes[at++] = static_cast<uint8_t>(w);
         }
     return bytes;
 }
@@ -65,7 +84,7 @@ void dac_session_lists(const PlaybackRequest& r, std::string& names, std::string
     std::vector<SessionEntry> entries = {
         {"numberofchannels", std::to_string(r.channels)},
         {"numberofbits", std::to_string(r.bits)},
-        {"formatpattern", channel_pattern_text(r.channels)},
+        {"formatpattern", format_pattern_text(r.channels)},
         {"singlegeneration", r.loop ? "0" : "1"},
         {"jesdipcore_f", std::to_string(std::max(1, 2 * r.channels / lanes))},
         {"jesdipcore_k", "10"},
@@ -87,14 +106,9 @@ void dac_session_lists(const PlaybackRequest& r, std::string& names, std::string
     }
 }
 
-int32_t run_playback(const BoardLibrary& library, const PlaybackRequest& r, std::span<const uint8_t> pattern,
-                     const UploadProgress& progress, std::string& error) {
-    if (library.start_playback == nullptr || library.upload_array == nullptr) {
-        error = "this board library has no pattern upload";
-        return KAVREL_NO_DAC_SESSION;
-    }
-    const size_t words = pattern.size() / 2;
-    if (!check_playback_request(r, words / static_cast<size_t>(r.channels), error)) return KAVREL_BEYOND_LIMITS;
+namespace {
+
+int32_t configure_session(const BoardLibrary& library, const PlaybackRequest& r, std::string& error) {
     std::string names, values;
     dac_session_lists(r, names, values);
     if (const int32_t s = library.init_dac(names.data(), values.data()); s != KAVREL_OK)
@@ -104,6 +118,20 @@ int32_t run_playback(const BoardLibrary& library, const PlaybackRequest& r, std:
     settings.trigger_flags = r.wait_for_trigger ? (kTriggerEnable | kHardwareTrigger) : 0;
     if (const int32_t s = library.configure_dac(&settings); s != KAVREL_OK)
         return fail(s, "DAC session configuration", error);
+    return KAVREL_OK;
+}
+
+}  // namespace
+
+int32_t run_playback(const BoardLibrary& library, const PlaybackRequest& r, std::span<const uint8_t> pattern,
+                     const UploadProgress& progress, std::string& error) {
+    if (library.start_playback == nullptr || library.upload_array == nullptr) {
+        error = "this board library has no pattern upload";
+        return KAVREL_NO_DAC_SESSION;
+    }
+    const size_t words = pattern.size() / 2;
+    if (!check_playback_request(r, words / static_cast<size_t>(r.channels), error)) return KAVREL_BEYOND_LIMITS;
+    if (const int32_t s = configure_session(library, r, error); s != KAVREL_OK) return s;
     const auto samples = static_cast<uint32_t>(words);
     if (const int32_t s = library.start_playback(samples, 0); s != KAVREL_OK) return fail(s, "playback start", error);
     int32_t done = 0, position = 0;
@@ -117,6 +145,56 @@ int32_t run_playback(const BoardLibrary& library, const PlaybackRequest& r, std:
         if (progress) progress(std::min(1.0, static_cast<double>(position) / static_cast<double>(pattern.size())));
     }
     return KAVREL_OK;
+}
+
+int32_t run_text_playback(const BoardLibrary& library, const PlaybackRequest& r, const std::string& text_path,
+                          const UploadProgress& progress, uint32_t& lines, std::string& error) {
+    constexpr int kMaxColumns = 10;  // what the conversion reads per line
+    if (r.channels > kMaxColumns) {
+        error = "a text pattern holds at most 10 channels";
+        return KAVREL_BEYOND_LIMITS;
+    }
+    if (const int32_t s = configure_session(library, r, error); s != KAVREL_OK) return s;
+    char folder_template[] = "/tmp/kavrel-pattern-XXXXXX";
+    const char* folder = mkdtemp(folder_template);
+    if (folder == nullptr) {
+        error = "cannot make a folder for the converted pattern";
+        return KAVREL_FILE_ERROR;
+    }
+    const std::string converted = std::string(folder) + "/DAC_test.bin";
+    const std::vector<int32_t> bytes = format_pattern(r.channels);
+    char names[] = "";
+    char values[] = "";
+    const auto convert = r.code == CodeFormat::twos ? library.twos_complement : library.offset_binary;
+    const int32_t converted_lines = convert(text_path.c_str(), " \t,;", folder, nullptr, bytes.data(),
+                                            static_cast<int32_t>(bytes.size()), r.channels, names, values);
+    int32_t status = KAVREL_OK;
+    if (converted_lines < 0) {
+        status = fail(converted_lines, "pattern conversion of " + text_path, error);
+    } else if (!check_playback_request(r, static_cast<size_t>(converted_lines), error)) {
+        // Playback would drop the lines beyond the last whole block.
+        error = text_path + ": " + error;
+        status = KAVREL_PATTERN_TOO_SHORT;
+    } else {
+        lines = static_cast<uint32_t>(converted_lines);
+        const uint32_t samples = lines * static_cast<uint32_t>(r.channels);
+        if ((status = library.start_playback(samples, 0)) != KAVREL_OK) {
+            fail(status, "playback start", error);
+        } else {
+            int32_t done = 0;
+            for (uint32_t chunk = 0; done == 0; ++chunk) {
+                if ((status = library.upload_file(converted.c_str(), 0, 0, &done)) != KAVREL_OK) {
+                    fail(status, "pattern upload", error);
+                    if (library.stop) library.stop();
+                    break;
+                }
+                if (progress) progress(std::min(1.0, (chunk + 1.0) * 65536.0 / samples));
+            }
+        }
+    }
+    std::remove(converted.c_str());
+    rmdir(folder);
+    return status;
 }
 
 }  // namespace kavrel::tool

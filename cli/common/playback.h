@@ -28,9 +28,15 @@ struct PlaybackRequest {
 
 bool check_playback_request(const PlaybackRequest& request, size_t samples_per_channel, std::string& error);
 
-// Pattern words of channels x samples converter values (C order), channel
-// words interleaved sample by sample, each code left-aligned in 16 bits,
-// little-endian bytes as DDR holds them.
+// The DAC format pattern of one 16-bit word per channel and row, as the
+// pattern conversion lays it out: channel c's high byte (c), then its low
+// byte (-c): 1,-1,2,-2,...
+std::vector<int32_t> format_pattern(int channels);
+std::string format_pattern_text(int channels);
+
+// The pattern bytes of channels x samples converter values (C order), in the
+// byte order of the format pattern: exactly what the pattern conversion
+// writes for the same codes.
 std::vector<uint8_t> board_pattern(std::span<const int32_t> values, int channels, int bits, CodeFormat code);
 
 // The 16-bit pattern word of one converter value.
@@ -44,5 +50,11 @@ using UploadProgress = std::function<void(double)>;
 // playback. 0 or the failing status with `error` naming the step.
 int32_t run_playback(const BoardLibrary& library, const PlaybackRequest& request, std::span<const uint8_t> pattern,
                      const UploadProgress& progress, std::string& error);
+
+// Converts a text pattern (a line per sample instant, a column per channel,
+// values in 16-bit scale) with the board's own conversion and plays the
+// result; `lines` receives the number of lines converted.
+int32_t run_text_playback(const BoardLibrary& library, const PlaybackRequest& request, const std::string& text_path,
+                          const UploadProgress& progress, uint32_t& lines, std::string& error);
 
 }  // namespace kavrel::tool
