@@ -86,7 +86,7 @@ void run_analyze(Context& context, const AnalyzeOptions& o) {
             char* lines = nullptr;
             check_analysis(kavrel_analysis_result_text(&result, &lines), "metrics");
             const Text lines_text(lines);
-            text += path + ", channel " + std::to_string(c) + ":\n" + lines_text.get();
+            text += path + ", " + lines_text.get();
             if (!text.empty() && text.back() != '\n') text += '\n';
         }
         if (!o.plot.empty()) {

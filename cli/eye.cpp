@@ -21,12 +21,21 @@ struct EyeOptions {
     std::string channel = "0", method = "checker", dwell = "1", png, csv;
 };
 
-bool open_at(const EyeScan& scan, int phase, int step) { return scan.at(phase, step).ber == 0.0; }
+// The picture centres the optimum phase, as the scan's own report does, so
+// an eye that wraps past phase 31 is drawn whole: column k is phase
+// (optimum - 15 + k) mod 32.
+constexpr int kCentreColumn = 15;
+
+int phase_of_column(const EyeScan& scan, int column) {
+    return ((scan.optimum_phase - kCentreColumn + column) % kEyePhases + kEyePhases) % kEyePhases;
+}
+
+bool open_at(const EyeScan& scan, int column, int step) { return scan.at(phase_of_column(scan, column), step).ber == 0.0; }
 
 // The open rectangle around the optimum phase: the open run of the centre
 // line, and the open run of the optimum phase's column through step 0.
 void opening_mark(const EyeScan& scan, kavrel_heatmap_options& h) {
-    const int x = scan.optimum_phase;
+    const int x = kCentreColumn;
     if (!open_at(scan, x, 0)) return;
     int left = x, right = x, low = 0, high = 0;
     while (left > 0 && open_at(scan, left - 1, 0)) --left;
@@ -41,22 +50,26 @@ void opening_mark(const EyeScan& scan, kavrel_heatmap_options& h) {
 }
 
 void write_png(const EyeScan& scan, const std::string& path, int channel, const std::string& method) {
-    std::vector<double> values(scan.points.size());
-    for (size_t i = 0; i < values.size(); ++i) values[i] = scan.points[i].ber;
+    std::vector<double> values;
+    for (int step = -(kEyeSteps - 1); step < kEyeSteps; ++step)
+        for (int column = 0; column < kEyePhases; ++column) values.push_back(scan.at(phase_of_column(scan, column), step).ber);
     kavrel_heatmap_options h;
     kavrel_heatmap_options_default(&h);
-    const std::string title = "Eye of channel " + std::to_string(channel) + " (" + method + "): " +
+    const std::string title = "Eye of channel " + std::to_string(channel) + " (" + method + " scan): " +
                               std::to_string(scan.opening_phases) + " phases, " + std::to_string(scan.opening_steps) +
-                              " steps open, optimum phase " + std::to_string(scan.optimum_phase);
+                              " steps open";
+    const std::string x_label = "phase from the optimum phase " + std::to_string(scan.optimum_phase) + " (1/32 UI)";
     h.title = title.c_str();
-    h.x_label = "phase (1/32 UI)";
+    h.x_label = x_label.c_str();
     h.y_label = "voltage step";
-    h.value_label = method == "ber" ? "BER" : "BER (1: errors seen)";
-    h.x_first = 0;
+    // The checker's report tells only open from closed.
+    const bool ber = method == "ber";
+    h.value_label = ber ? "BER" : "1 = errors";
+    h.x_first = -kCentreColumn;
     h.x_step = 1;
     h.y_first = -(kEyeSteps - 1);
     h.y_step = 1;
-    h.log_scale = 1;
+    h.log_scale = ber ? 1 : 0;
     h.floor = kBerFloor;
     opening_mark(scan, h);
     check_analysis(kavrel_plot_heatmap(path.c_str(), values.data(), kEyePhases, kEyeRows, &h), "--png");
