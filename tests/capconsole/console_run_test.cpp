@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,14 +36,23 @@ struct Outcome {
     double seconds = 0;
 };
 
-// Runs the console with `args` in `folder`, standard input not a terminal.
-Outcome run_console(const std::vector<std::string>& args, const fs::path& folder) {
+// Runs the console with `args` in `folder`, standard input not a terminal
+// unless `terminal_input` gives it a pseudo-terminal no key ever comes from.
+Outcome run_console(const std::vector<std::string>& args, const fs::path& folder, bool terminal_input = false) {
     const TempDir streams;
     const std::string out_path = (streams.path() / "out").string();
     const std::string err_path = (streams.path() / "err").string();
+    std::string input = "/dev/null";
+    const int terminal = terminal_input ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
+    if (terminal_input) {
+        EXPECT_GE(terminal, 0);
+        EXPECT_EQ(grantpt(terminal), 0);
+        EXPECT_EQ(unlockpt(terminal), 0);
+        input = ptsname(terminal);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
@@ -61,9 +71,20 @@ Outcome run_console(const std::vector<std::string>& args, const fs::path& folder
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
     if (spawned != 0) return o;
     int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    // A console left waiting (for a key, say) is stopped, not waited for.
+    pid_t ended = 0;
+    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+        usleep(10000);
+    if (ended == 0) {
+        ADD_FAILURE() << "the console did not end within a minute";
+        kill(pid, SIGKILL);
+        ended = waitpid(pid, &status, 0);
+    }
+    EXPECT_EQ(ended, pid);
     o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     o.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (terminal >= 0) close(terminal);
     const auto out = read_file(out_path), err = read_file(err_path);
     o.out.assign(out.begin(), out.end());
     o.err.assign(err.begin(), err.end());
@@ -125,7 +146,7 @@ TEST(Console, VirtualRunWritesFourFilesOfTheSourceSamples) {
     const Outcome o = run_console({"--virtual", "--data-dir", data.path().string()}, fs::temp_directory_path());
     EXPECT_EQ(o.exit_status, 0) << o.err;
     EXPECT_EQ(with_figures_masked(o.out), kSuccessOutput);
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.err, "\ncapconsole: capture files are in " + fs::canonical(data.path()).string() + "\n");
     EXPECT_EQ(capture_files(data.path()), (std::vector<std::string>{"Capture0_Ch0.bin", "Capture0_Ch1.bin",
                                                                    "Capture0_Ch2.bin", "Capture0_Ch3.bin"}));
 
@@ -156,6 +177,17 @@ TEST(Console, WithoutDataDirTheFilesGoIntoTheCurrentFolder) {
     EXPECT_EQ(o.exit_status, 0) << o.err;
     EXPECT_EQ(capture_files(here.path()).size(), 4u);
     EXPECT_EQ(fs::file_size(here.path() / "Capture0_Ch3.bin"), 131072u);
+}
+
+// On a terminal the console waits for a key; --no-wait ends it all the same,
+// with the folder named after the closing line.
+TEST(Console, NoWaitEndsARunOnATerminalWithoutAKey) {
+    const TempDir here;
+    const Outcome o = run_console({"--virtual", "--no-wait"}, here.path(), true);
+    EXPECT_EQ(o.exit_status, 0) << o.err;
+    EXPECT_EQ(with_figures_masked(o.out), kSuccessOutput);
+    EXPECT_EQ(o.err, "\ncapconsole: capture files are in " + fs::canonical(here.path()).string() + "\n");
+    EXPECT_EQ(capture_files(here.path()).size(), 4u);
 }
 
 TEST(Console, BoardThatNeverTriggersEndsWithCode100AfterTheWait) {
