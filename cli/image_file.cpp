@@ -21,7 +21,8 @@ uint64_t check_image(const std::string& path, ImageKind kind) {
     std::ifstream in(path, std::ios::binary);
     char head[2] = {};
     if (ec || !in) throw Failure(path + ": cannot be read");
-    if (size == 0) throw Failure(path + ": empty, not an image");
+    const char* expected = kind == ImageKind::fx3 ? "an FX3 firmware image" : "an FPGA image";
+    if (size == 0) throw Failure(path + ": empty, not " + std::string(expected));
     in.read(head, sizeof head);
     const bool fx3 = in.gcount() == 2 && head[0] == kFx3Signature[0] && head[1] == kFx3Signature[1];
     if (kind == ImageKind::fx3 && !fx3)

@@ -10,6 +10,28 @@ namespace kavrel::cli {
 
 std::string example(const std::string& lines) { return "\nExample:\n" + lines; }
 
+namespace {
+
+// The first word that is neither an option nor an option's value, when it
+// names no command.
+const char* unknown_command(CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return nullptr;
+        if (arg.starts_with("-")) {
+            CLI::Option* option = arg.find('=') == std::string::npos ? app.get_option_no_throw(arg) : nullptr;
+            if (option != nullptr && option->get_items_expected_min() > 0) ++i;  // its value
+            continue;
+        }
+        for (const CLI::App* command : app.get_subcommands({}))
+            if (command->check_name(arg)) return nullptr;
+        return argv[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 }  // namespace kavrel::cli
 
 int main(int argc, char** argv) {
@@ -49,6 +71,11 @@ int main(int argc, char** argv) {
     add_fx3_command(app, context, action);
     add_pll_command(app, context, action);
 
+    // CLI11 would only say that a command is missing.
+    if (const char* unknown = unknown_command(app, argc, argv)) {
+        std::fprintf(stderr, "kavrel: unknown command '%s'\nRun with --help for the commands.\n", unknown);
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,12 +1,6 @@
 // capconsole run as its own process: its lines, its files, its exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,10 +12,9 @@
 #include "capconsole/virtual_board.h"
 #include "kavrel/emu.h"
 #include "kavrel/hostlink.h"
+#include "support/program_run.h"
 #include "support/temp_file.h"
 #include "support/virtual_board.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,66 +22,10 @@ namespace fs = std::filesystem;
 using kavrel::test::read_file;
 using kavrel::test::TempDir;
 
-struct Outcome {
-    int exit_status = -1;
-    std::string out;
-    std::string err;
-    double seconds = 0;
-};
+using Outcome = kavrel::test::ProgramOutcome;
 
-// Runs the console with `args` in `folder`, standard input not a terminal
-// unless `terminal_input` gives it a pseudo-terminal no key ever comes from.
 Outcome run_console(const std::vector<std::string>& args, const fs::path& folder, bool terminal_input = false) {
-    const TempDir streams;
-    const std::string out_path = (streams.path() / "out").string();
-    const std::string err_path = (streams.path() / "err").string();
-    std::string input = "/dev/null";
-    const int terminal = terminal_input ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
-    if (terminal_input) {
-        EXPECT_GE(terminal, 0);
-        EXPECT_EQ(grantpt(terminal), 0);
-        EXPECT_EQ(unlockpt(terminal), 0);
-        input = ptsname(terminal);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-    std::vector<std::string> argv_text{KAVREL_CAPCONSOLE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Outcome o;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, KAVREL_CAPCONSOLE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-    if (spawned != 0) return o;
-    int status = 0;
-    // A console left waiting (for a key, say) is stopped, not waited for.
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
-        usleep(10000);
-    if (ended == 0) {
-        ADD_FAILURE() << "the console did not end within a minute";
-        kill(pid, SIGKILL);
-        ended = waitpid(pid, &status, 0);
-    }
-    EXPECT_EQ(ended, pid);
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (terminal >= 0) close(terminal);
-    const auto out = read_file(out_path), err = read_file(err_path);
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    return o;
+    return kavrel::test::run_program(KAVREL_CAPCONSOLE, args, folder, terminal_input);
 }
 
 std::vector<std::string> capture_files(const fs::path& folder) {
