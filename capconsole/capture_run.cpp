@@ -103,7 +103,8 @@ int run_capture(const std::string& data_folder, bool wait_for_key) {
     char values[sizeof kParameterValues];
     std::copy_n(kParameterNames, sizeof names, names);
     std::copy_n(kParameterValues, sizeof values, values);
-    if ((status = KAVREL72BrdCtrl_Initialize_ADC_Session(names, values)) != KAVREL_OK) return end_with_error(status, wait_for_key);
+    if ((status = KAVREL72BrdCtrl_Initialize_ADC_Session(names, values)) != KAVREL_OK)
+        return end_with_error(status, wait_for_key);
 
     std::printf("\nConfigure PLL\n");
     status = KAVREL72BrdCtrl_Configure_PLL(kPllMode, kPllWords.data(), static_cast<int32_t>(kPllWords.size()),

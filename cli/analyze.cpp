@@ -54,7 +54,8 @@ void run_analyze(Context& context, const AnalyzeOptions& o) {
     if (!o.rate.empty() && !(rate > 0)) throw UsageError("--rate must be positive");
     const int bits = o.bits.empty() ? 0 : static_cast<int>(parse_count(o.bits, "--bits", 32));
     if (!o.bits.empty() && bits < 1) throw UsageError("--bits must be 1 to 32");
-    const int64_t only_channel = o.channel.empty() ? -1 : static_cast<int64_t>(parse_count(o.channel, "--channel", 1000));
+    const int64_t only_channel =
+        o.channel.empty() ? -1 : static_cast<int64_t>(parse_count(o.channel, "--channel", 1000));
     if (!o.plot.empty()) {
         if (o.files.size() > 1) throw UsageError("--plot draws one file: give one FILE");
         check_output_folder(o.plot, "--plot");

@@ -50,7 +50,8 @@ void run_capture(Context& context, const CaptureOptions& o) {
     std::vector<int16_t> narrow;
     std::vector<int32_t> wide_samples;
     const size_t count = size_t{request.samples} * static_cast<size_t>(request.channels);
-    ProgressBar bar("capture", context.progress_wanted(), std::chrono::duration_cast<std::chrono::milliseconds>(kProgressDelay));
+    ProgressBar bar("capture", context.progress_wanted(),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(kProgressDelay));
     const auto start = std::chrono::steady_clock::now();
     int32_t status = 0;
     std::string error;

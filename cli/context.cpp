@@ -34,7 +34,8 @@ void Context::plug_virtual_boards() {
         throw UsageError("--virtual-source: the virtual board does not take '" + o.virtual_source + "'");
     for (const std::string& setting : o.virtual_settings) {
         const size_t eq = setting.find('=');
-        if (eq == std::string::npos || eq == 0) throw UsageError("--virtual-set needs NAME=VALUE, not '" + setting + "'");
+        if (eq == std::string::npos || eq == 0)
+            throw UsageError("--virtual-set needs NAME=VALUE, not '" + setting + "'");
         const std::string name = setting.substr(0, eq);
         const int64_t value = parse_integer(setting.substr(eq + 1), "--virtual-set " + name);
         if (kavrel_emu_set(virtual_board_, name.c_str(), value) != 0)
@@ -90,7 +91,8 @@ tool::OpenBoard& Context::board() {
         const auto quiet = library_output();
         status = tool::open_board(options.serial, b, error);
     }
-    if (status != 0) throw Failure(error.empty() ? tool::status_text(status) : error + " (" + tool::status_text(status) + ")");
+    if (status != 0)
+        throw Failure(error.empty() ? tool::status_text(status) : error + " (" + tool::status_text(status) + ")");
     board_ = b;
     return *board_;
 }

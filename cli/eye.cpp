@@ -30,7 +30,9 @@ int phase_of_column(const EyeScan& scan, int column) {
     return ((scan.optimum_phase - kCentreColumn + column) % kEyePhases + kEyePhases) % kEyePhases;
 }
 
-bool open_at(const EyeScan& scan, int column, int step) { return scan.at(phase_of_column(scan, column), step).ber == 0.0; }
+bool open_at(const EyeScan& scan, int column, int step) {
+    return scan.at(phase_of_column(scan, column), step).ber == 0.0;
+}
 
 // The open rectangle around the optimum phase: the open run of the centre
 // line, and the open run of the optimum phase's column through step 0.
@@ -52,7 +54,8 @@ void opening_mark(const EyeScan& scan, kavrel_heatmap_options& h) {
 void write_png(const EyeScan& scan, const std::string& path, int channel, const std::string& method) {
     std::vector<double> values;
     for (int step = -(kEyeSteps - 1); step < kEyeSteps; ++step)
-        for (int column = 0; column < kEyePhases; ++column) values.push_back(scan.at(phase_of_column(scan, column), step).ber);
+        for (int column = 0; column < kEyePhases; ++column)
+            values.push_back(scan.at(phase_of_column(scan, column), step).ber);
     kavrel_heatmap_options h;
     kavrel_heatmap_options_default(&h);
     const std::string title = "Eye of channel " + std::to_string(channel) + " (" + method + " scan): " +
@@ -106,7 +109,8 @@ void write_csv(const EyeScan& scan, const std::string& path) {
 
 void run_eye(Context& context, const EyeOptions& o) {
     const bool ber = o.method == "ber";
-    const int channel = static_cast<int>(parse_count(o.channel, "--channel", (ber ? kBerChannels : kCheckerChannels) - 1));
+    const int channel =
+        static_cast<int>(parse_count(o.channel, "--channel", (ber ? kBerChannels : kCheckerChannels) - 1));
     const int dwell = static_cast<int>(parse_count(o.dwell, "--dwell", 60000));
     if (dwell < 1) throw UsageError("--dwell must be at least 1 ms");
     if (!o.png.empty()) check_output_folder(o.png, "--png");

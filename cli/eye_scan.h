@@ -30,7 +30,9 @@ struct EyeScan {
     int opening_steps = 0;
     int optimum_phase = 0;
 
-    EyePoint& at(int phase, int step) { return points[static_cast<size_t>(step + kEyeSteps - 1) * kEyePhases + static_cast<size_t>(phase)]; }
+    EyePoint& at(int phase, int step) {
+        return points[static_cast<size_t>(step + kEyeSteps - 1) * kEyePhases + static_cast<size_t>(phase)];
+    }
     const EyePoint& at(int phase, int step) const {
         return points[static_cast<size_t>(step + kEyeSteps - 1) * kEyePhases + static_cast<size_t>(phase)];
     }

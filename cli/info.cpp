@@ -1,6 +1,7 @@
 // kavrel info: one board in detail.
 #include <cstdio>
 
+#include "cli/board_json.h"
 #include "cli/commands.h"
 
 namespace kavrel::cli {
@@ -23,18 +24,12 @@ void run_info(Context& context) {
         uint32_t value = 0;
         if (lib.read_register && lib.read_register(kPllStatus, &value, 4) == 0) pll_status = value;
     }
-    nlohmann::json document = {
-        {"serial", b.serial},
-        {"revision", tool::revision_name(b.revision)},
-        {"family", b.family},
-        {"firmware_version", b.firmware_version},
-        {"firmware_type", b.firmware_type ? nlohmann::json(*b.firmware_type) : nlohmann::json(nullptr)},
-        {"fx3", b.fx3},
-        {"ftdi_ports", b.ftdi_ports},
+    nlohmann::json document = board_json(b);
+    document.update({
         {"library_version", std::to_string(major) + "." + std::to_string(minor)},
         {"reference_clock", reference_clock},
         {"pll_locked", pll_status ? nlohmann::json((*pll_status & 1) != 0) : nlohmann::json(nullptr)},
-    };
+    });
     char text[512];
     char type[16] = "-";
     if (b.firmware_type) std::snprintf(type, sizeof type, "0x%X", *b.firmware_type);

@@ -1,22 +1,13 @@
 // kavrel list: the boards found.
 #include <cstdio>
 
+#include "cli/board_json.h"
 #include "cli/commands.h"
 #include "cli/common/status_text.h"
 
 namespace kavrel::cli {
 
 namespace {
-
-nlohmann::json board_json(const tool::BoardInfo& b) {
-    return {{"serial", b.serial},
-            {"revision", tool::revision_name(b.revision)},
-            {"family", b.family},
-            {"firmware_version", b.firmware_version},
-            {"firmware_type", b.firmware_type ? nlohmann::json(*b.firmware_type) : nlohmann::json(nullptr)},
-            {"fx3", b.fx3},
-            {"ftdi_ports", b.ftdi_ports}};
-}
 
 void run_list(Context& context) {
     std::vector<tool::BoardInfo> boards;

@@ -22,7 +22,8 @@ void check_output_folder(const std::string& path, const std::string& option) {
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec))
         throw Failure(option + ": the folder '" + folder + "' does not exist");
-    if (access(folder.c_str(), W_OK | X_OK) != 0) throw Failure(option + ": the folder '" + folder + "' cannot be written");
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        throw Failure(option + ": the folder '" + folder + "' cannot be written");
 }
 
 std::vector<std::string> capture_file_names(const std::string& base, kavrel_file_format format, int channels) {

@@ -101,7 +101,8 @@ void run_play(Context& context, const PlayOptions& o) {
                                              error);
             samples = lines;
         } else {
-            const std::vector<uint8_t> pattern = tool::board_pattern(values, request.channels, request.bits, request.code);
+            const std::vector<uint8_t> pattern =
+                tool::board_pattern(values, request.channels, request.bits, request.code);
             status = tool::run_playback(*board.library, request, pattern, [&](double f) { bar.update(f); }, error);
         }
     }

@@ -139,7 +139,8 @@ int32_t open_board(const std::string& serial, OpenBoard& board, std::string& err
 int32_t bridge_port_to_bitbang(const std::string& serial) {
     int32_t status = KAVREL_NOT_FOUND;
     for_each_ftdi_port([&](const std::string& port_serial, FT_HANDLE handle) {
-        if (port_serial == serial + "A") status = static_cast<int32_t>(FT_SetBitMode(handle, kBridgeOutputs, kSynchronousBitbang));
+        if (port_serial == serial + "A")
+            status = static_cast<int32_t>(FT_SetBitMode(handle, kBridgeOutputs, kSynchronousBitbang));
     });
     return status;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 #include <thread>
 
@@ -18,15 +17,7 @@ constexpr int kPackedFieldBits = 32;
 constexpr uint64_t kCaptureBlockWords = 32768;
 constexpr int32_t kTriggerSeen = 8;
 constexpr int32_t kIgnoredConfigWord = 132;
-constexpr int kJesdMaxLanes = 8;
 constexpr auto kTriggerPollPause = std::chrono::milliseconds(1);
-
-std::string trim(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const size_t last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 int32_t trigger_mode(TriggerSource t) {
     switch (t) {
@@ -69,37 +60,6 @@ std::string bit_packing_text(int channels, int bits) {
     return text;
 }
 
-bool read_session_file(const std::string& path, std::vector<SessionEntry>& entries, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read the session file " + path;
-        return false;
-    }
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        const std::string text = trim(line);
-        if (text.empty() || text[0] == '#') continue;
-        const size_t eq = text.find('=');
-        SessionEntry e;
-        if (eq != std::string::npos) {
-            e.name = trim(text.substr(0, eq));
-            e.value = trim(text.substr(eq + 1));
-        }
-        // The lists separate entries by line feeds, so none may hold one, and
-        // an empty entry would not count: the two lists would no longer pair.
-        if (e.name.empty() || e.value.empty()) {
-            error = path + ":" + std::to_string(number) + ": expected NAME = VALUE, found '" + text + "'";
-            return false;
-        }
-        entries.push_back(std::move(e));
-    }
-    if (in.bad()) {
-        error = "cannot read the session file " + path;
-        return false;
-    }
-    return true;
-}
-
 bool check_capture_request(const CaptureRequest& r, std::string& error) {
     if (r.channels < 1 || r.channels > kMaxChannels)
         error = "channels must be 1 to " + std::to_string(kMaxChannels) + ", not " + std::to_string(r.channels);
@@ -118,18 +78,13 @@ bool check_capture_request(const CaptureRequest& r, std::string& error) {
 }
 
 void adc_session_lists(const CaptureRequest& r, std::string& names, std::string& values) {
-    const int lanes = std::min(r.channels, kJesdMaxLanes);
-    std::string lane_map;
-    for (int l = 0; l < lanes; ++l)
-        lane_map += (l ? ",lane" : "lane") + std::to_string(l) + ":" + std::to_string(l);
-    // Two octets per converter sample on the link, spread over the lanes.
-    const int octets_per_frame = std::max(1, 2 * r.channels / lanes);
+    const int lanes = link_lanes(r.channels);
     std::vector<SessionEntry> entries = {
         {"numberofchannels", std::to_string(r.channels)},
         {"channelpattern", channel_pattern_text(r.channels)},
         {"numberofbits", std::to_string(r.bits)},
         {"bitpacking", bit_packed(r.bits) ? "1" : "0"},
-        {"jesdipcore_f", std::to_string(octets_per_frame)},
+        {"jesdipcore_f", std::to_string(octets_per_frame(r.channels, lanes))},
         {"jesdipcore_k", "10"},
         {"jesdipcore_l", std::to_string(lanes)},
         {"jesdipcore_m", std::to_string(r.channels)},
@@ -140,16 +95,10 @@ void adc_session_lists(const CaptureRequest& r, std::string& names, std::string&
         {"jesdipcore_subclass", "1"},
         {"jesdipcore_jesdv", "1"},
         {"transceivermode", "1"},
-        {"lanemapping", lane_map},
+        {"lanemapping", identity_lane_mapping(lanes)},
     };
     if (bit_packed(r.bits)) entries.push_back({"bitpackingchannelpattern", bit_packing_text(r.channels, r.bits)});
-    entries.insert(entries.end(), r.session.begin(), r.session.end());
-    names.clear();
-    values.clear();
-    for (const SessionEntry& e : entries) {
-        names += e.name + "\n";
-        values += e.value + "\n";
-    }
+    session_lists(entries, r.session, names, values);
 }
 
 std::string virtual_tones_source(const CaptureRequest& r, std::span<const VirtualTone> tones) {

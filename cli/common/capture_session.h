@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/common/board_library.h"
+#include "cli/common/session_lists.h"
 
 namespace kavrel::tool {
 
@@ -21,13 +22,6 @@ enum class TriggerSource { software, hardware, immediate };
 inline constexpr int kMaxChannels = 32;  // what the readback takes
 inline constexpr int kMinBits = 1;
 inline constexpr int kMaxBits = 32;
-
-// One extra session entry: a board-library key (or a caption the library
-// turns into one) and its value text.
-struct SessionEntry {
-    std::string name;
-    std::string value;
-};
 
 struct CaptureRequest {
     uint32_t samples = 65536;  // per channel
@@ -39,11 +33,6 @@ struct CaptureRequest {
     double timeout_s = 10.0;   // for the trigger and the capture together
     std::vector<SessionEntry> session;  // applied after the built entries
 };
-
-// Reads a session file: one "name = value" entry a line; blank lines and
-// lines starting with '#' are skipped. False with `error` naming the line
-// that does not parse.
-bool read_session_file(const std::string& path, std::vector<SessionEntry>& entries, std::string& error);
 
 // Checks the request's own limits (channels 1..32, bits 1..32, samples above
 // 0, the total within 32 bits); the DDR limit is the library's to report.

@@ -16,7 +16,6 @@ constexpr int kWordBits = 16;
 constexpr uint8_t kTriggerEnable = 0x80;
 constexpr uint8_t kHardwareTrigger = 0x02;
 constexpr int32_t kUploadSliceMs = 100;  // the array upload returns after this, for progress
-constexpr int kJesdMaxLanes = 8;
 
 int32_t fail(int32_t status, const std::string& step, std::string& error) {
     error = step + ": " + status_text(status);
@@ -77,16 +76,13 @@ std::vector<uint8_t> board_pattern(std::span<const int32_t> values, int channels
 }
 
 void dac_session_lists(const PlaybackRequest& r, std::string& names, std::string& values) {
-    const int lanes = std::min(r.channels, kJesdMaxLanes);
-    std::string lane_map;
-    for (int l = 0; l < lanes; ++l)
-        lane_map += (l ? ",lane" : "lane") + std::to_string(l) + ":" + std::to_string(l);
-    std::vector<SessionEntry> entries = {
+    const int lanes = link_lanes(r.channels);
+    const std::vector<SessionEntry> entries = {
         {"numberofchannels", std::to_string(r.channels)},
         {"numberofbits", std::to_string(r.bits)},
         {"formatpattern", format_pattern_text(r.channels)},
         {"singlegeneration", r.loop ? "0" : "1"},
-        {"jesdipcore_f", std::to_string(std::max(1, 2 * r.channels / lanes))},
+        {"jesdipcore_f", std::to_string(octets_per_frame(r.channels, lanes))},
         {"jesdipcore_k", "10"},
         {"jesdipcore_l", std::to_string(lanes)},
         {"jesdipcore_m", std::to_string(r.channels)},
@@ -95,15 +91,9 @@ void dac_session_lists(const PlaybackRequest& r, std::string& names, std::string
         {"jesdipcore_s", "1"},
         {"jesdipcore_subclass", "1"},
         {"jesdipcore_jesdv", "1"},
-        {"lanemapping", lane_map},
+        {"lanemapping", identity_lane_mapping(lanes)},
     };
-    entries.insert(entries.end(), r.session.begin(), r.session.end());
-    names.clear();
-    values.clear();
-    for (const SessionEntry& e : entries) {
-        names += e.name + "\n";
-        values += e.value + "\n";
-    }
+    session_lists(entries, r.session, names, values);
 }
 
 namespace {

@@ -5,28 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/common/board_access.h"
 #include "cli/common/capture_session.h"
 #include "kavrel/emu.h"
+#include "tests/cli/open_virtual_board.h"
 #include "tests/cli/tone_formula.h"
 
 namespace {
 
 using namespace kavrel::tool;
 
-class CaptureSession : public ::testing::Test {
+class CaptureSession : public kavrel::test::OpenVirtualBoard {
 protected:
-    void SetUp() override {
-        kavrel_emu_unplug_all();
-        board_id_ = kavrel_emu_plug("VRTL0001", 1);
-        ASSERT_GE(board_id_, 0);
-        std::string error;
-        ASSERT_EQ(open_board("", board_, error), 0) << error;
-    }
-    void TearDown() override {
-        close_board(board_);
-        kavrel_emu_unplug_all();
-    }
 
     // Captures with tones laid out for the request; returns the values.
     std::vector<int32_t> capture(const CaptureRequest& r, const std::vector<VirtualTone>& tones, int32_t& status,
@@ -46,9 +35,6 @@ protected:
         if (!wide.empty()) return wide;
         return {narrow.begin(), narrow.end()};
     }
-
-    int board_id_ = -1;
-    OpenBoard board_;
 };
 
 struct Layout {
@@ -125,6 +111,36 @@ TEST_F(CaptureSession, ABoardThatDisappearsFailsTheCaptureAndTheNextBoardWorks) 
     const auto values = capture(r, {{0.02, 0.5, 0}}, status, error);
     ASSERT_EQ(status, 0) << error;
     EXPECT_EQ(values[7], kavrel::test::tone_value(0.02, 0.5, 16, 7));
+}
+
+// The board pulled after each transfer of the capture in turn: every one
+// fails the capture, until the pull comes after the capture's last transfer
+// and the capture is whole.
+TEST_F(CaptureSession, ABoardPulledAtAnyTransferFailsTheCapture) {
+    CaptureRequest r;
+    r.samples = 600000;  // three readback chunks
+    r.trigger = TriggerSource::software;
+    r.timeout_s = 2;
+    const std::vector<VirtualTone> tones{{0.01, 0.5, 0}};
+    for (uint32_t after = 0;; ++after) {
+        ASSERT_LT(after, 1000u) << "the capture never got through";
+        close_board(board_);
+        kavrel_emu_unplug_all();
+        board_id_ = kavrel_emu_plug("VRTL0001", 1);
+        std::string error;
+        ASSERT_EQ(open_board("", board_, error), 0) << error;
+        ASSERT_EQ(kavrel_emu_fault(board_id_, "unplug", after, 1), 0);
+        int32_t status = -1;
+        const auto values = capture(r, tones, status, error);
+        if (status != 0) {
+            EXPECT_FALSE(error.empty()) << "pulled after " << after;
+            continue;
+        }
+        for (uint32_t i = 0; i < r.samples; ++i)
+            ASSERT_EQ(values[i], kavrel::test::tone_value(0.01, 0.5, 16, i)) << "pulled after " << after;
+        EXPECT_GT(after, 10u);
+        break;
+    }
 }
 
 TEST(CaptureRequestCheck, RefusesWhatNoCaptureHolds) {

@@ -110,9 +110,9 @@ TEST(KavrelCapture, FilesHoldTheConverterValuesOfTheVirtualTones) {
         }
         const std::string name = std::string(k.format) + ", " + std::to_string(k.channels) + " channels, " +
                                  std::to_string(k.bits) + " bits, " + k.code;
-        const json d = kavrel_json({"--virtual", "--virtual-tones", tones, "capture", "-n", std::to_string(samples), "-c",
-                                    std::to_string(k.channels), "--bits", std::to_string(k.bits), "--code", k.code,
-                                    "--format", k.format, "-o", "cap", "--rate", "1e8"},
+        const json d = kavrel_json({"--virtual", "--virtual-tones", tones, "capture", "-n", std::to_string(samples),
+                                    "-c", std::to_string(k.channels), "--bits", std::to_string(k.bits), "--code",
+                                    k.code, "--format", k.format, "-o", "cap", "--rate", "1e8"},
                                    here.path());
         ASSERT_EQ(d["samples"], samples) << name;
         ASSERT_EQ(d["channels"], k.channels) << name;
@@ -138,8 +138,9 @@ TEST(KavrelCapture, FilesHoldTheConverterValuesOfTheVirtualTones) {
             for (int c = 0; c < s.channels; ++c) {
                 const int channel = raw ? file : c;
                 for (uint32_t i = 0; i < samples; ++i) {
-                    const size_t at = s.layout == KAVREL_LAYOUT_PLANAR ? static_cast<size_t>(c) * samples + i
-                                                                        : size_t{i} * static_cast<size_t>(s.channels) + static_cast<size_t>(c);
+                    const size_t at = s.layout == KAVREL_LAYOUT_PLANAR
+                                          ? static_cast<size_t>(c) * samples + i
+                                          : size_t{i} * static_cast<size_t>(s.channels) + static_cast<size_t>(c);
                     ASSERT_EQ(sample_at(s, at),
                               kavrel::test::tone_value(frequency[static_cast<size_t>(channel)],
                                                        amplitude[static_cast<size_t>(channel)], k.bits, i))

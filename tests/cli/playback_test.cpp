@@ -7,28 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "cli/common/board_access.h"
 #include "cli/common/playback.h"
 #include "kavrel/emu.h"
+#include "tests/cli/open_virtual_board.h"
 #include "support/temp_file.h"
 
 namespace {
 
 using namespace kavrel::tool;
 
-class Playback : public ::testing::Test {
+class Playback : public kavrel::test::OpenVirtualBoard {
 protected:
-    void SetUp() override {
-        kavrel_emu_unplug_all();
-        board_id_ = kavrel_emu_plug("VRTL0001", 1);
-        ASSERT_GE(board_id_, 0);
-        std::string error;
-        ASSERT_EQ(open_board("", board_, error), 0) << error;
-    }
-    void TearDown() override {
-        close_board(board_);
-        kavrel_emu_unplug_all();
-    }
     std::vector<uint16_t> ddr(size_t words) const {
         std::vector<uint16_t> out(words);
         EXPECT_EQ(kavrel_emu_ddr_read(board_id_, 0, out.data(), words), words);
@@ -39,9 +28,6 @@ protected:
         EXPECT_EQ(kavrel_emu_get(board_id_, name, &v), 0) << name;
         return v;
     }
-
-    int board_id_ = -1;
-    OpenBoard board_;
 };
 
 // Values of a few channels, sample i of channel c: a ramp with a sign change.
@@ -49,7 +35,8 @@ std::vector<int32_t> ramp_values(int channels, size_t n, int bits) {
     std::vector<int32_t> v;
     const int32_t half = 1 << (bits - 1);
     for (int c = 0; c < channels; ++c)
-        for (size_t i = 0; i < n; ++i) v.push_back(static_cast<int32_t>((i * 37 + static_cast<size_t>(c) * 1000) % (2 * half)) - half);
+        for (size_t i = 0; i < n; ++i)
+            v.push_back(static_cast<int32_t>((i * 37 + static_cast<size_t>(c) * 1000) % (2 * half)) - half);
     return v;
 }
 
@@ -68,7 +55,8 @@ TEST_F(Playback, ValuesLandInDdrAsTheBoardsConversionLaysThemOut) {
         r.bits = k.bits;
         r.code = k.code;
         std::string error;
-        ASSERT_EQ(run_playback(*board_.library, r, board_pattern(values, k.channels, k.bits, k.code), nullptr, error), 0)
+        ASSERT_EQ(run_playback(*board_.library, r, board_pattern(values, k.channels, k.bits, k.code), nullptr, error),
+                  0)
             << error;
         const auto from_values = ddr(n * static_cast<size_t>(k.channels));
         for (size_t i = 0; i < n; ++i)
