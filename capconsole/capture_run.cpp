@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "capconsole/builtin_settings.h"
@@ -26,10 +27,18 @@ double processor_ms() {
 }
 double seconds_since(double start_ms) { return (processor_ms() - start_ms) / 1000.0; }
 
-int end_with_error(int32_t status) {
+int end_with_error(int32_t status, bool wait_for_key) {
     std::printf("\nError Occured = %d\nPress Any Key to exit...", status);
-    await_key_press();
+    std::fflush(stdout);
+    if (wait_for_key) await_key_press();
     return kExitRunFailed;
+}
+
+// Where the files are, for a person who ran the console from elsewhere.
+void name_data_folder(const std::string& data_folder) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::canonical(data_folder.empty() ? "." : data_folder, ec);
+    std::fprintf(stderr, "\ncapconsole: capture files are in %s\n", ec ? data_folder.c_str() : folder.c_str());
 }
 
 int end_with_file_error(const std::string& message) {
@@ -80,13 +89,13 @@ bool write_files(const std::string& folder, int iteration, const std::vector<uin
 
 }  // namespace
 
-int run_capture(const std::string& data_folder) {
+int run_capture(const std::string& data_folder, bool wait_for_key) {
     std::printf("\nConnect to EVM\n");
     int32_t index = 0;
     int32_t fx3_devices = 0;
     int32_t status = KAVREL72BrdCtrl_InitKAVREL72_EVM(kBoardSerial, &index, &fx3_devices);
     std::printf("\nStatus = %d, Index = %d, Num_EVM = %d", status, index, fx3_devices);
-    if (status != KAVREL_OK) return end_with_error(status);
+    if (status != KAVREL_OK) return end_with_error(status, wait_for_key);
 
     std::printf("\nInitialize ADC\n");
     // The library tokenises the lists in place.
@@ -94,16 +103,17 @@ int run_capture(const std::string& data_folder) {
     char values[sizeof kParameterValues];
     std::copy_n(kParameterNames, sizeof names, names);
     std::copy_n(kParameterValues, sizeof values, values);
-    if ((status = KAVREL72BrdCtrl_Initialize_ADC_Session(names, values)) != KAVREL_OK) return end_with_error(status);
+    if ((status = KAVREL72BrdCtrl_Initialize_ADC_Session(names, values)) != KAVREL_OK)
+        return end_with_error(status, wait_for_key);
 
     std::printf("\nConfigure PLL\n");
     status = KAVREL72BrdCtrl_Configure_PLL(kPllMode, kPllWords.data(), static_cast<int32_t>(kPllWords.size()),
                                            kPllCounter);
-    if (status != KAVREL_OK) return end_with_error(status);
+    if (status != KAVREL_OK) return end_with_error(status, wait_for_key);
 
     std::printf("\nConfig ADC\n");
     if ((status = KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(&kSamplingRate)) != KAVREL_OK)
-        return end_with_error(status);
+        return end_with_error(status, wait_for_key);
 
     const double overall_start = processor_ms();
     double time_without_copy = 0;
@@ -117,22 +127,22 @@ int run_capture(const std::string& data_folder) {
             const double iteration_start = processor_ms();
             std::printf("\nStart ADC to DDR\n");
             status = KAVREL72BrdCtrl_Start_ADC_to_DDR(kSamplesPerCapture, nullptr, kTriggerMode, kTriggerFlags);
-            if (status != KAVREL_OK) return end_with_error(status);
+            if (status != KAVREL_OK) return end_with_error(status, wait_for_key);
 
             if (kTriggerMode == kSoftwareTriggerMode) {
                 std::printf("\nSoftware Trigger Generation\n");
                 const int32_t ignored = 0;
                 if ((status = KAVREL72BrdCtrl_Write_Config2(kIgnoredConfigWord, &ignored)) != KAVREL_OK)
-                    return end_with_error(status);
+                    return end_with_error(status, wait_for_key);
             }
 
             std::printf("\nWaiting for Trigger...\n");
             std::fflush(stdout);
             int32_t busy_state = 0;
-            if ((status = wait_for_trigger(busy_state)) != KAVREL_OK) return end_with_error(status);
+            if ((status = wait_for_trigger(busy_state)) != KAVREL_OK) return end_with_error(status, wait_for_key);
             if (busy_state != kTriggerOccurred) {
                 std::printf("\nNo Trigger Occured, Please check the trigger input\n");
-                return end_with_error(kNoTrigger);
+                return end_with_error(kNoTrigger, wait_for_key);
             }
 
             std::printf("\nTrigger Occured\n");
@@ -145,7 +155,7 @@ int run_capture(const std::string& data_folder) {
                 const double read_start = processor_ms();
                 status = read_cycle(readback, buffer);
                 iteration_time += seconds_since(read_start);
-                if (status != KAVREL_OK) return end_with_error(status);
+                if (status != KAVREL_OK) return end_with_error(status, wait_for_key);
                 if (std::string error; !write_files(data_folder, iteration, buffer, error))
                     return end_with_file_error(error);
             }
@@ -162,10 +172,12 @@ int run_capture(const std::string& data_folder) {
     std::printf("\nTotal Effective Frame Rate with File Copy = %0.3f Hz\n", 1 / with_copy);
 
     std::printf("\nClose Connection\n");
-    if ((status = KAVREL72BrdCtrl_Close_Session()) != KAVREL_OK) return end_with_error(status);
+    if ((status = KAVREL72BrdCtrl_Close_Session()) != KAVREL_OK) return end_with_error(status, wait_for_key);
 
     std::printf("\nCapture Completed to 'Quorvex Data Folder'\nPress any key to exit...");
-    await_key_press();
+    std::fflush(stdout);
+    name_data_folder(data_folder);
+    if (wait_for_key) await_key_press();
     return kExitSuccess;
 }
 

@@ -7,8 +7,9 @@
 
 namespace kavrel::capconsole {
 
-// Writes the capture files into `data_folder` (empty: the current folder).
-// Returns the process exit status.
-int run_capture(const std::string& data_folder);
+// Writes the capture files into `data_folder` (empty: the current folder);
+// the closing "press any key" waits only with `wait_for_key`. Returns the
+// process exit status.
+int run_capture(const std::string& data_folder, bool wait_for_key);
 
 }  // namespace kavrel::capconsole

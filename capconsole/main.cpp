@@ -45,5 +45,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "capconsole: %s\n", error.c_str());
         return kExitUsage;
     }
-    return run_capture(options.data_dir);
+    return run_capture(options.data_dir, options.wait_for_key);
 }

@@ -7,13 +7,15 @@
 namespace kavrel::capconsole {
 
 const char kUsageLine[] =
-    "usage: capconsole [--data-dir DIR] [--virtual [--virtual-set NAME=VALUE]...] [--help] [--version]";
+    "usage: capconsole [--data-dir DIR] [--no-wait] [--virtual [--virtual-set NAME=VALUE]...] [--help] [--version]";
 
 const char kHelpText[] =
     "Connects to board RE10RARa, runs one software-triggered capture of 4 x 65536\n"
     "samples and writes Capture0_Ch0.bin .. Capture0_Ch3.bin (raw 16-bit samples).\n"
+    "The folder the files went to is named on standard error at the end.\n"
     "\n"
     "  --data-dir DIR           folder for the capture files (default: the current folder)\n"
+    "  --no-wait                never wait for a key at the end\n"
     "  --virtual                plug a virtual board (serial RE10RARa, a tone per channel)\n"
     "  --virtual-set NAME=VALUE set a setting of that virtual board, for example\n"
     "                           software_trigger_ignored=1 (repeatable)\n"
@@ -78,6 +80,8 @@ CommandLine parse_command_line(std::span<const char* const> arguments) {
         } else if (arg == "--version") {
             c.action = Action::version;
             return c;
+        } else if (arg == "--no-wait") {
+            c.options.wait_for_key = false;
         } else if (arg == "--virtual") {
             c.options.virtual_board = true;
         } else if (is_option("--data-dir")) {

@@ -16,6 +16,7 @@ struct VirtualSetting {
 
 struct Options {
     std::string data_dir;  // empty: the current folder
+    bool wait_for_key = true;  // --no-wait: a script on a terminal is never held
     bool virtual_board = false;
     std::vector<VirtualSetting> virtual_settings;
 };

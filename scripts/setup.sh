@@ -9,7 +9,7 @@ packages=(
   libusb-1.0-0-dev libftdi1-dev
   python3 python3-pytest
   umockdev libumockdev-dev libglib2.0-dev
-  libfftw3-dev libcairo2-dev nlohmann-json3-dev
+  libfftw3-dev libcairo2-dev nlohmann-json3-dev libcli11-dev
 )
 
 missing=()

@@ -1,11 +1,6 @@
 // capconsole run as its own process: its lines, its files, its exit status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,10 +12,9 @@
 #include "capconsole/virtual_board.h"
 #include "kavrel/emu.h"
 #include "kavrel/hostlink.h"
+#include "support/program_run.h"
 #include "support/temp_file.h"
 #include "support/virtual_board.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,46 +22,10 @@ namespace fs = std::filesystem;
 using kavrel::test::read_file;
 using kavrel::test::TempDir;
 
-struct Outcome {
-    int exit_status = -1;
-    std::string out;
-    std::string err;
-    double seconds = 0;
-};
+using Outcome = kavrel::test::ProgramOutcome;
 
-// Runs the console with `args` in `folder`, standard input not a terminal.
-Outcome run_console(const std::vector<std::string>& args, const fs::path& folder) {
-    const TempDir streams;
-    const std::string out_path = (streams.path() / "out").string();
-    const std::string err_path = (streams.path() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-    std::vector<std::string> argv_text{KAVREL_CAPCONSOLE};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Outcome o;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, KAVREL_CAPCONSOLE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-    if (spawned != 0) return o;
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    o.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto out = read_file(out_path), err = read_file(err_path);
-    o.out.assign(out.begin(), out.end());
-    o.err.assign(err.begin(), err.end());
-    return o;
+Outcome run_console(const std::vector<std::string>& args, const fs::path& folder, bool terminal_input = false) {
+    return kavrel::test::run_program(KAVREL_CAPCONSOLE, args, folder, terminal_input);
 }
 
 std::vector<std::string> capture_files(const fs::path& folder) {
@@ -125,7 +83,7 @@ TEST(Console, VirtualRunWritesFourFilesOfTheSourceSamples) {
     const Outcome o = run_console({"--virtual", "--data-dir", data.path().string()}, fs::temp_directory_path());
     EXPECT_EQ(o.exit_status, 0) << o.err;
     EXPECT_EQ(with_figures_masked(o.out), kSuccessOutput);
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.err, "\ncapconsole: capture files are in " + fs::canonical(data.path()).string() + "\n");
     EXPECT_EQ(capture_files(data.path()), (std::vector<std::string>{"Capture0_Ch0.bin", "Capture0_Ch1.bin",
                                                                    "Capture0_Ch2.bin", "Capture0_Ch3.bin"}));
 
@@ -156,6 +114,17 @@ TEST(Console, WithoutDataDirTheFilesGoIntoTheCurrentFolder) {
     EXPECT_EQ(o.exit_status, 0) << o.err;
     EXPECT_EQ(capture_files(here.path()).size(), 4u);
     EXPECT_EQ(fs::file_size(here.path() / "Capture0_Ch3.bin"), 131072u);
+}
+
+// On a terminal the console waits for a key; --no-wait ends it all the same,
+// with the folder named after the closing line.
+TEST(Console, NoWaitEndsARunOnATerminalWithoutAKey) {
+    const TempDir here;
+    const Outcome o = run_console({"--virtual", "--no-wait"}, here.path(), true);
+    EXPECT_EQ(o.exit_status, 0) << o.err;
+    EXPECT_EQ(with_figures_masked(o.out), kSuccessOutput);
+    EXPECT_EQ(o.err, "\ncapconsole: capture files are in " + fs::canonical(here.path()).string() + "\n");
+    EXPECT_EQ(capture_files(here.path()).size(), 4u);
 }
 
 TEST(Console, BoardThatNeverTriggersEndsWithCode100AfterTheWait) {
