@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ std::vector<double> frequencies(const py::object& freqs) {
 }
 
 py::dict analyze(const py::object& x, double rate, int32_t bits, const std::string& window, int32_t harmonics,
-                 const py::object& ssb, const py::object& fundamental) {
+                 std::optional<int32_t> ssb, std::optional<double> fundamental) {
     check_bits(bits);
     const SampleView view = sample_view(x, OtherReals::as_float64, 1, "analyze");
     kavrel_analysis_options options;
@@ -69,13 +70,13 @@ py::dict analyze(const py::object& x, double rate, int32_t bits, const std::stri
     options.bits = bits;
     options.window = window_from_name(window);
     options.harmonics = harmonics;
-    if (!ssb.is_none()) {
-        options.ssb = ssb.cast<int32_t>();
-        if (options.ssb < 0) throw py::value_error("ssb must be 0 or more");
+    if (ssb) {
+        if (*ssb < 0) throw py::value_error("ssb must be 0 or more");
+        options.ssb = *ssb;
     }
-    if (!fundamental.is_none()) {
+    if (fundamental) {
         options.has_fundamental = 1;
-        options.fundamental_hz = fundamental.cast<double>();
+        options.fundamental_hz = *fundamental;
     }
     kavrel_analysis_result result{};
     LibraryText json;

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include "board_call.h"
 #include "board_error.h"
@@ -24,11 +26,10 @@ namespace kavrel::python {
 namespace {
 
 // Extra session entries from a mapping {name: value}, applied after the built ones.
-std::vector<tool::SessionEntry> session_entries(const py::object& session) {
+std::vector<tool::SessionEntry> session_entries(const std::optional<py::dict>& session) {
     std::vector<tool::SessionEntry> entries;
-    if (session.is_none()) return entries;
-    if (!py::isinstance<py::dict>(session)) throw py::value_error("session must be a dict {name: value}");
-    for (const auto& [name, value] : session.cast<py::dict>()) {
+    if (!session) return entries;
+    for (const auto& [name, value] : *session) {
         tool::SessionEntry e{py::str(name).cast<std::string>(), py::str(value).cast<std::string>()};
         if (e.name.empty() || e.value.empty() || e.name.find('\n') != std::string::npos ||
             e.value.find('\n') != std::string::npos)
@@ -103,8 +104,8 @@ const Board* current_board = nullptr;
 
 class Board {
 public:
-    explicit Board(const py::object& serial) {
-        if (!serial.is_none()) serial_ = serial.cast<std::string>();
+    explicit Board(const std::optional<std::string>& serial) {
+        if (serial) serial_ = *serial;
         board_call([&] { connect(); });
         serial_ = board_.info.serial;  // the first board's, when none was named
     }
@@ -131,7 +132,7 @@ public:
     }
 
     py::array capture(int64_t samples, int channels, int bits, const std::string& code, const std::string& trigger,
-                      const py::object& rate, double timeout, const py::object& session) {
+                      std::optional<double> rate, double timeout, const std::optional<py::dict>& session) {
         require_open();
         if (samples <= 0 || samples > std::numeric_limits<uint32_t>::max())
             throw py::value_error("samples must be 1 to 2^32 - 1 per channel, not " + std::to_string(samples));
@@ -141,7 +142,7 @@ public:
         request.bits = bits;
         request.code = code_format(code);
         request.trigger = trigger_source(trigger);
-        if (!rate.is_none()) request.rate_hz = rate.cast<double>();
+        if (rate) request.rate_hz = *rate;
         if (!(request.rate_hz > 0)) throw py::value_error("rate must be positive");
         request.timeout_s = timeout;
         request.session = session_entries(session);
@@ -174,7 +175,7 @@ public:
     }
 
     void play(const py::object& x, int bits, const std::string& code, bool loop, bool trigger,
-              const py::object& session) {
+              const std::optional<py::dict>& session) {
         require_open();
         if (bits < 1 || bits > tool::kMaxPlaybackBits)
             throw py::value_error("bits must be 1 to " + std::to_string(tool::kMaxPlaybackBits) + " for playback");
@@ -336,7 +337,7 @@ Example:
 void bind_board(py::module_& m) {
     using namespace py::literals;
     py::class_<Board>(m, "Board", kBoardDoc)
-        .def(py::init<const py::object&>(), "serial"_a = py::none())
+        .def(py::init<const std::optional<std::string>&>(), "serial"_a = py::none())
         .def("__enter__", [](Board& b) -> Board& { return b; }, py::return_value_policy::reference)
         .def("__exit__", [](Board& b, const py::args&) { b.close(); },
              "Closes the board at the end of a with block.")
