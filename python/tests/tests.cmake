@@ -17,8 +17,11 @@ if(KAVREL_SANITIZE)
     list(APPEND preload ${path})
   endforeach()
   list(JOIN preload ":" preload)
+  # The board libraries are opened at run time by name; through the
+  # sanitizer's dlopen the extension's RUNPATH is not the one searched.
   list(APPEND KAVREL_PYTHON_TEST_ENV "LD_PRELOAD=${preload}"
-       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:abort_on_error=1")
+       "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:abort_on_error=1"
+       "LD_LIBRARY_PATH=$<TARGET_FILE_DIR:brdctl_revd>")
 endif()
 
 file(GLOB KAVREL_PYTHON_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.py)
