@@ -8,6 +8,7 @@
 #include "analysis/files/capture_files.h"
 #include "analysis/histogram.h"
 #include "analysis/metrics.h"
+#include "analysis/plot/pictures.h"
 #include "analysis/report.h"
 #include "analysis/samples.h"
 #include "analysis/spectrum.h"
@@ -244,6 +245,72 @@ int32_t kavrel_capture_file_name(const char* base, kavrel_file_format format, in
         const std::string name = file_name(base, format, index);
         require(name.size() < size, "the name " + name + " needs " + std::to_string(name.size() + 1) + " bytes");
         std::memcpy(out, name.c_str(), name.size() + 1);
+    });
+}
+
+}  // extern "C"
+
+// Pictures.
+extern "C" {
+
+int32_t kavrel_plot_spectrum(const char* png, const kavrel_samples* in, int32_t channel,
+                             const kavrel_analysis_options* options, const char* title) {
+    return guarded([&] {
+        require_pointer(png, "picture name");
+        require_pointer(options, "analysis options");
+        check_samples(in, channel < 0 ? 0 : channel);
+        check_options(*options);
+        if (in->samples < 16)
+            fail(KAVREL_ANALYSIS_BAD_SAMPLES, "a spectrum picture needs at least 16 samples");
+        plot::spectrum_picture(png, *in, channel, *options, title ? title : "");
+    });
+}
+
+int32_t kavrel_plot_waveform(const char* png, const kavrel_samples* in, double rate_hz, int64_t first, int64_t count,
+                             const char* title) {
+    return guarded([&] {
+        require_pointer(png, "picture name");
+        check_samples(in, 0);
+        plot::waveform_picture(png, *in, rate_hz, first, count, title ? title : "");
+    });
+}
+
+int32_t kavrel_plot_capture(const char* png, const kavrel_samples* in, const kavrel_analysis_options* options,
+                            const char* title) {
+    return guarded([&] {
+        require_pointer(png, "picture name");
+        require_pointer(options, "analysis options");
+        check_samples(in, 0);
+        check_options(*options);
+        require(in->channels <= 16, "a capture picture shows at most 16 channels");
+        if (in->samples < 16) fail(KAVREL_ANALYSIS_BAD_SAMPLES, "a capture picture needs at least 16 samples");
+        plot::capture_picture(png, *in, *options, title ? title : "");
+    });
+}
+
+int32_t kavrel_plot_histogram(const char* png, const kavrel_histogram_result* histogram, const char* title) {
+    return guarded([&] {
+        require_pointer(png, "picture name");
+        require_pointer(histogram, "histogram");
+        plot::histogram_picture(png, *histogram, title ? title : "");
+    });
+}
+
+void kavrel_heatmap_options_default(kavrel_heatmap_options* options) {
+    if (!options) return;
+    *options = {};
+    options->x_step = 1;
+    options->y_step = 1;
+    options->log_scale = 1;
+    options->floor = 1e-12;
+}
+
+int32_t kavrel_plot_heatmap(const char* png, const double* values, int32_t columns, int32_t rows,
+                            const kavrel_heatmap_options* options) {
+    return guarded([&] {
+        require_pointer(png, "picture name");
+        require_pointer(options, "heat map options");
+        plot::heatmap_picture(png, values, columns, rows, *options);
     });
 }
 

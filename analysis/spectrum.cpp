@@ -1,6 +1,7 @@
 #include "analysis/spectrum.h"
 
 #include <cmath>
+#include <memory>
 
 #include "analysis/error.h"
 #include "analysis/fft.h"
@@ -8,6 +9,10 @@
 #include "analysis/window.h"
 
 namespace kavrel::analysis {
+
+namespace {
+constexpr size_t kKeptBuffersUpTo = size_t{1} << 22;
+}
 
 double full_scale(int32_t bits) { return std::ldexp(1.0, bits - 1); }
 
@@ -18,7 +23,17 @@ std::vector<double> power_spectrum(const kavrel_samples& in, int32_t channel, in
     if (n < 2) fail(KAVREL_ANALYSIS_BAD_SAMPLES, "a spectrum needs at least 2 samples, the capture has " +
                                                      std::to_string(n));
     const auto w = cached_window(window, n);
-    FftBuffers buffers(n);
+    // Each thread keeps its buffers for the next capture of the same size, so
+    // repeated analyses run on memory already mapped (up to 2^22 samples).
+    thread_local std::unique_ptr<FftBuffers> kept;
+    std::unique_ptr<FftBuffers> fresh;
+    if (!kept || kept->size() != n) {
+        if (n <= kKeptBuffersUpTo)
+            kept = std::make_unique<FftBuffers>(n);
+        else
+            fresh = std::make_unique<FftBuffers>(n);
+    }
+    FftBuffers& buffers = fresh ? *fresh : *kept;
     double* x = buffers.input();
     const double* coefficient = w->data();
     for_each_sample(in, channel, [&](size_t i, double v) { x[i] = v * coefficient[i]; });

@@ -107,7 +107,38 @@ void decode_samples(std::span<const uint8_t> bytes, const StoredType& stored, bo
 
 namespace {
 
-constexpr size_t kChunkFrames = 1 << 16;
+// Small enough that a chunk stays in cache between interleaving and writing.
+constexpr size_t kChunkFrames = 1 << 13;
+
+// The value whose bytes in memory are `v` in little-endian order.
+template <class T>
+T little_endian(T v) {
+    if constexpr (std::endian::native == std::endian::little) return v;
+    auto bits = std::bit_cast<std::make_unsigned_t<T>>(v);
+    std::make_unsigned_t<T> swapped = 0;
+    for (size_t b = 0; b < sizeof(T); ++b) swapped = static_cast<decltype(swapped)>((swapped << 8) | ((bits >> (8 * b)) & 0xFF));
+    return std::bit_cast<T>(swapped);
+}
+
+// Planar rows to frames, a frame at a time, so the output is written in
+// order; the usual channel counts get loops the compiler can unroll.
+template <size_t C, class T>
+void interleave_fixed(const T* const* rows, size_t frames, T* out) {
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < C; ++c) out[i * C + c] = little_endian(rows[c][i]);
+}
+
+template <class T>
+void interleave(const T* const* rows, size_t channels, size_t frames, T* out) {
+    switch (channels) {
+    case 2: return interleave_fixed<2>(rows, frames, out);
+    case 4: return interleave_fixed<4>(rows, frames, out);
+    case 8: return interleave_fixed<8>(rows, frames, out);
+    default:
+        for (size_t i = 0; i < frames; ++i)
+            for (size_t c = 0; c < channels; ++c) out[i * channels + c] = little_endian(rows[c][i]);
+    }
+}
 
 template <class T>
 void encode_typed(const kavrel_samples& in, int32_t only_channel,
@@ -124,17 +155,26 @@ void encode_typed(const kavrel_samples& in, int32_t only_channel,
         if (!one && (channels == 1 || in.layout == KAVREL_LAYOUT_INTERLEAVED))
             return sink(data, n * channels * sizeof(T));
     }
-    std::vector<uint8_t> chunk(kChunkFrames * out_channels * sizeof(T));
+    std::vector<T> chunk(kChunkFrames * out_channels);
+    std::vector<const T*> rows(out_channels);
     for (size_t first = 0; first < n; first += kChunkFrames) {
         const size_t frames = std::min(kChunkFrames, n - first);
-        uint8_t* p = chunk.data();
-        for (size_t i = first; i < first + frames; ++i)
+        if (in.layout == KAVREL_LAYOUT_PLANAR && !one) {
+            for (size_t c = 0; c < channels; ++c) rows[c] = data + c * n + first;
+            interleave(rows.data(), channels, frames, chunk.data());
+        } else {
             for (size_t oc = 0; oc < out_channels; ++oc) {
                 const size_t c = one ? static_cast<size_t>(only_channel) : oc;
-                const T v = in.layout == KAVREL_LAYOUT_PLANAR ? data[c * n + i] : data[i * channels + c];
-                auto bits = std::bit_cast<std::make_unsigned_t<T>>(v);
-                for (size_t b = 0; b < sizeof(T); ++b) *p++ = static_cast<uint8_t>(bits >> (8 * b));
+                T* out = chunk.data() + oc;
+                if (in.layout == KAVREL_LAYOUT_PLANAR) {
+                    const T* row = data + c * n + first;
+                    for (size_t i = 0; i < frames; ++i) out[i * out_channels] = little_endian(row[i]);
+                } else {
+                    const T* frame = data + first * channels + c;
+                    for (size_t i = 0; i < frames; ++i) out[i * out_channels] = little_endian(frame[i * channels]);
+                }
             }
+        }
         sink(chunk.data(), frames * out_channels * sizeof(T));
     }
 }

@@ -92,7 +92,10 @@ void write_csv(const std::string& path, const kavrel_samples& in) {
     std::vector<std::vector<double>> columns;
     for (int32_t c = 0; c < in.channels; ++c) columns.push_back(channel_values(in, c));
     std::string out;
-    for (int32_t c = 0; c < in.channels; ++c) out += (c ? ",ch" : "ch") + std::to_string(c);
+    for (int32_t c = 0; c < in.channels; ++c) {
+        out += c ? ",ch" : "ch";
+        out += std::to_string(c);
+    }
     out += '\n';
     AtomicFile file(path);
     char number[32];

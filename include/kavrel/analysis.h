@@ -82,8 +82,9 @@ KAVREL_EXPORT const char *kavrel_window_name(kavrel_window window);
 KAVREL_EXPORT int32_t kavrel_window_from_name(const char *name, kavrel_window *window);
 /* The window's main-lobe half width in bins: the default ssb. */
 KAVREL_EXPORT int32_t kavrel_window_default_ssb(kavrel_window window);
-/* n coefficients, scaled so that their mean is 1 (a windowed full-scale
- * sine then reads 0 dBFS). */
+/* n coefficients (periodic form), scaled so that the mean of their squares
+ * is 1: a windowed full-scale sine's bins then sum to 0 dBFS and noise keeps
+ * its power. */
 KAVREL_EXPORT int32_t kavrel_window_fill(kavrel_window window, int64_t n, double *out);
 
 /* One-sided power spectrum of one channel, in dBFS per bin (a full-scale
@@ -106,7 +107,8 @@ typedef struct {
     int32_t ssb;            /* bins each side of a tone; < 0: the window's default */
     int32_t has_fundamental;
     double fundamental_hz;  /* with has_fundamental: 0 < f <= rate/2, else the largest tone */
-    int32_t imd;            /* 1: two-tone IMD when a second tone is found (or given) */
+    int32_t imd;            /* 1: two-tone IMD when a second tone within 6 dB of the
+                             * fundamental is found (or one is given) */
     int32_t has_second_tone;
     double second_tone_hz;  /* with has_second_tone: the other tone of a two-tone test */
 } kavrel_analysis_options;
@@ -148,6 +150,8 @@ typedef struct {
     double dc_dbfs;
     int32_t harmonic_count;
     kavrel_harmonic harmonics[KAVREL_ANALYSIS_MAX_HARMONICS];
+    /* the largest of the harmonics, IMD products and the worst other spur
+     * (at the largest noise bin), each measured over its lobe (+- ssb) */
     double worst_spur_hz;
     double worst_spur_dbc;
     /* two-tone IMD: has_imd 1 when a second tone was found or given */
@@ -293,8 +297,9 @@ KAVREL_EXPORT int32_t kavrel_capture_file_name(const char *base, kavrel_file_for
 
 /* --------------------------------------------------------------- pictures */
 
-/* PNG pictures, 1400 x 900 pixels per panel row unless stated. title may be
- * null. */
+/* PNG pictures, at least 1400 x 860 pixels a panel. title may be null.
+ * Spectra are drawn peak-normalised: a coherent tone's peak bin reads the
+ * tone's level. */
 
 /* Spectrum in dBFS against frequency of one channel (channel -1: every
  * channel, one panel each), the fundamental, harmonics and worst spur marked

@@ -4,3 +4,4 @@ kavrel_test(analysis_tones_test SOURCES analysis/tones_test.cpp LIBS kavrel_anal
 kavrel_test(analysis_report_test SOURCES analysis/report_test.cpp LIBS kavrel_analysis nlohmann_json::nlohmann_json)
 kavrel_test(analysis_files_test SOURCES analysis/files_test.cpp support/temp_file.cpp
   LIBS kavrel_analysis nlohmann_json::nlohmann_json)
+kavrel_test(analysis_plots_test SOURCES analysis/plots_test.cpp support/temp_file.cpp LIBS kavrel_analysis)
