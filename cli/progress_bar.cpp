@@ -1,6 +1,8 @@
 #include "cli/progress_bar.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 
 namespace kavrel::cli {
@@ -46,6 +48,25 @@ void ProgressBar::draw(double fraction) {
     std::fflush(stderr);
     shown_ = true;
     last_draw_ = std::chrono::steady_clock::now();
+}
+
+int32_t run_timed(const std::function<void(double)>& progress, double expected_seconds,
+                  const std::function<int32_t()>& call) {
+    std::atomic<bool> done{false};
+    int32_t status = 0;
+    // The board library is called from this one thread only while it runs.
+    std::thread worker([&] {
+        status = call();
+        done = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    while (!done) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (progress) progress(std::min(0.99, seconds / std::max(1e-3, expected_seconds)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    return status;
 }
 
 }  // namespace kavrel::cli

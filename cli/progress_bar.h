@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kavrel::cli {
@@ -27,5 +29,11 @@ private:
     std::chrono::steady_clock::time_point start_, last_draw_;
     std::chrono::milliseconds delay_;
 };
+
+// Runs a board call that blocks without telling how far it is on a thread of
+// its own, while the bar follows the clock against the time it should take
+// (never past 99 % until it returns). Returns the call's status.
+int32_t run_timed(const std::function<void(double)>& progress, double expected_seconds,
+                  const std::function<int32_t()>& call);
 
 }  // namespace kavrel::cli

@@ -14,7 +14,7 @@ constexpr uint32_t kMaxCount = 65536;
 // The earlier board's register file sits in the bridge's bus at this base.
 constexpr uint32_t kBusRegisterBase = 0x40000000;
 constexpr char kBridgePort[] = "KAVREL72 A";
-constexpr uint8_t kBridgeOutputs = 0x0B;  // clock, data to the board, select line 0
+constexpr uint8_t kBridgeOutputs = 0xFB;  // every pin but data from the board
 constexpr uint32_t kBridgeBaud = 3000000;
 constexpr int32_t kBridgeSelect = 0;
 

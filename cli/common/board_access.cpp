@@ -24,19 +24,27 @@ int32_t discover(const BoardLibrary& library, std::vector<std::string>& serials)
     return KAVREL_OK;
 }
 
-int ftdi_port_count(const std::string& serial) {
+constexpr uint8_t kBridgeOutputs = 0xFB;  // every pin but data from the board
+constexpr uint8_t kSynchronousBitbang = 4;
+
+// Calls `each(serial, handle)` for every FTDI port listed.
+template <typename Each>
+void for_each_ftdi_port(Each each) {
     DWORD count = 0;
-    if (FT_CreateDeviceInfoList(&count) != FT_OK) return 0;
-    int ports = 0;
+    if (FT_CreateDeviceInfoList(&count) != FT_OK) return;
     for (DWORD i = 0; i < count; ++i) {
         DWORD flags = 0, type = 0, id = 0, location = 0;
         FT_HANDLE handle = 0;
         std::array<char, 100> port_serial{}, description{};
         if (FT_GetDeviceInfoDetail(i, &flags, &type, &id, &location, port_serial.data(), description.data(),
-                                   &handle) != FT_OK)
-            continue;
-        if (std::string(port_serial.data()).starts_with(serial)) ++ports;
+                                   &handle) == FT_OK)
+            each(std::string(port_serial.data()), handle);
     }
+}
+
+int ftdi_port_count(const std::string& serial) {
+    int ports = 0;
+    for_each_ftdi_port([&](const std::string& port_serial, FT_HANDLE) { ports += port_serial.starts_with(serial); });
     return ports;
 }
 
@@ -126,6 +134,14 @@ int32_t open_board(const std::string& serial, OpenBoard& board, std::string& err
     for (const std::string& s : serials) error += " " + s;
     error += ")";
     return KAVREL_NOT_FOUND;
+}
+
+int32_t bridge_port_to_bitbang(const std::string& serial) {
+    int32_t status = KAVREL_NOT_FOUND;
+    for_each_ftdi_port([&](const std::string& port_serial, FT_HANDLE handle) {
+        if (port_serial == serial + "A") status = static_cast<int32_t>(FT_SetBitMode(handle, kBridgeOutputs, kSynchronousBitbang));
+    });
+    return status;
 }
 
 void close_board(OpenBoard& board) {

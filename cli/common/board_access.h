@@ -38,6 +38,11 @@ struct OpenBoard {
 // what was missing, or the failing call's status.
 int32_t open_board(const std::string& serial, OpenBoard& board, std::string& error);
 
+// Puts the board's port A (the SPI bridge) into synchronous bit-bang, as a
+// host leaves it for the calls that use the bridge as they find it (the
+// earlier board's clock table). 0 or the FTDI status.
+int32_t bridge_port_to_bitbang(const std::string& serial);
+
 // Closes the session of an open board (nothing for a board never opened).
 void close_board(OpenBoard& board);
 
