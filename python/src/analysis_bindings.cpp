@@ -23,6 +23,18 @@ struct LibraryText {
     ~LibraryText() { kavrel_analysis_free(text); }
 };
 
+// Runs one analysis-library call without the GIL (the library is safe to
+// call from several threads) and raises what a failure means.
+template <class F>
+void analysis_call(F&& f) {
+    int32_t status;
+    {
+        py::gil_scoped_release no_gil;
+        status = f();
+    }
+    check_analysis(status);
+}
+
 py::object json_loads(const char* text) { return py::module_::import("json").attr("loads")(text); }
 
 std::string fs_path(const py::object& path) {
@@ -80,13 +92,10 @@ py::dict analyze(const py::object& x, double rate, int32_t bits, const std::stri
     }
     kavrel_analysis_result result{};
     LibraryText json;
-    int32_t status;
-    {
-        py::gil_scoped_release no_gil;
-        status = kavrel_analyze(&view.samples, 0, &options, &result);
-        if (status == KAVREL_ANALYSIS_OK) status = kavrel_analysis_result_json(&result, &json.text);
-    }
-    check_analysis(status);
+    analysis_call([&] {
+        const int32_t status = kavrel_analyze(&view.samples, 0, &options, &result);
+        return status == KAVREL_ANALYSIS_OK ? kavrel_analysis_result_json(&result, &json.text) : status;
+    });
     return json_loads(json.text);
 }
 
@@ -104,13 +113,10 @@ py::array tone(const py::object& freqs, double rate, int64_t samples, double amp
     py::array out = converter_array(bits, 1, samples).attr("reshape")(samples);
     const kavrel_sample_type type = bits <= 16 ? KAVREL_SAMPLE_I16 : KAVREL_SAMPLE_I32;
     void* data = out.mutable_data();
-    int32_t status;
-    {
-        py::gil_scoped_release no_gil;
-        status = kavrel_tone_synthesize(hz.data(), static_cast<int32_t>(hz.size()), rate, samples, amplitude_dbfs,
-                                        bits, KAVREL_CODE_TWOS, type, data, nullptr);
-    }
-    check_analysis(status);
+    analysis_call([&] {
+        return kavrel_tone_synthesize(hz.data(), static_cast<int32_t>(hz.size()), rate, samples, amplitude_dbfs, bits,
+                                      KAVREL_CODE_TWOS, type, data, nullptr);
+    });
     return out;
 }
 
@@ -128,12 +134,7 @@ void save(const py::object& path, const py::object& x, double rate, int32_t bits
     if (serial.size() >= sizeof meta.serial) throw py::value_error("serial is too long");
     serial.copy(meta.serial, serial.size());
     meta.serial[serial.size()] = '\0';
-    int32_t status;
-    {
-        py::gil_scoped_release no_gil;
-        status = kavrel_capture_write(file.c_str(), format, &view.samples, &meta);
-    }
-    check_analysis(status);
+    analysis_call([&] { return kavrel_capture_write(file.c_str(), format, &view.samples, &meta); });
 }
 
 py::object known_number(double value) { return value > 0 ? py::object(py::float_(value)) : py::none(); }
@@ -162,12 +163,7 @@ py::tuple load(const py::object& path) {
     const std::string file = fs_path(path);
     const kavrel_file_format format = format_by_suffix(file);
     kavrel_capture* capture = nullptr;
-    int32_t status;
-    {
-        py::gil_scoped_release no_gil;
-        status = kavrel_capture_read(file.c_str(), format, &capture);
-    }
-    check_analysis(status);
+    analysis_call([&] { return kavrel_capture_read(file.c_str(), format, &capture); });
     // The array keeps the library's block: no copy of the samples.
     py::capsule owner(capture, [](void* c) { kavrel_capture_free(static_cast<kavrel_capture*>(c)); });
     return py::make_tuple(planar_array(capture->samples, owner), meta_dict(capture->meta));

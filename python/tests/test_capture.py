@@ -115,3 +115,17 @@ def test_registers_round_trip(board, virtual_board):
     assert kavrel.emu.register(virtual_board.id, 0x20004) == 0xA5A5F00D
     kavrel.emu.set(virtual_board.id, "firmware_type", 7)
     assert board.read_register(0x2000014) == 7
+
+
+def test_the_earlier_board_lists_and_opens_but_captures_only_on_revision_d():
+    board = kavrel.emu.plug("PYTEARL1", revision=0)
+    try:
+        listed = {b["serial"]: b for b in kavrel.list_boards()}["PYTEARL1"]
+        assert (listed["revision"], listed["fx3"], listed["firmware_type"]) == ("early", False, None)
+        with kavrel.Board("PYTEARL1") as b:
+            assert b.info["revision"] == "early"
+            with pytest.raises(kavrel.BoardError) as raised:
+                b.capture(samples=4096)
+            assert raised.value.status == 101 and "revision-D" in str(raised.value)
+    finally:
+        kavrel.emu.unplug(board)
