@@ -15,7 +15,6 @@
 #include "cli/common/board_access.h"
 #include "cli/common/capture_session.h"
 #include "cli/common/playback.h"
-#include "cli/common/status_text.h"
 #include "sample_arrays.h"
 #include "tool_options.h"
 
