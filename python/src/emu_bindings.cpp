@@ -168,25 +168,25 @@ void bind_emu(py::module_& m) {
     py::module_ emu = m.def_submodule("emu", kEmuDoc);
     emu.def("plug", &plug, kPlugDoc, "serial"_a, "revision"_a = 1);
     emu.def("unplug", &unplug, "Pulls a virtual board: listings no longer show it and every transfer to it fails.",
-            "board"_a);
+            "id"_a);
     emu.def("unplug_all", &unplug_all, "Removes every virtual board of the process.");
-    emu.def("set", &set, kSetDoc, "board"_a, "name"_a, "value"_a);
+    emu.def("set", &set, kSetDoc, "id"_a, "name"_a, "value"_a);
     emu.def("get", &get,
             "Reads a named setting of a virtual board (ValueError for an unknown name).\n\n"
             "Example:\n    >>> kavrel.emu.get(board, \"playback_state\")\n    2",
-            "board"_a, "name"_a);
-    emu.def("set_source", &set_source, kSourceDoc, "board"_a, "description"_a);
-    emu.def("set_tones", &set_tones, kTonesDoc, "board"_a, "tones"_a, "bits"_a = 16, "code"_a = "offset");
-    emu.def("ddr_read", &ddr_read, kDdrDoc, "board"_a, "word_offset"_a, "words"_a);
+            "id"_a, "name"_a);
+    emu.def("set_source", &set_source, kSourceDoc, "id"_a, "desc"_a);
+    emu.def("set_tones", &set_tones, kTonesDoc, "id"_a, "tones"_a, "bits"_a = 16, "code"_a = "offset");
+    emu.def("ddr_read", &ddr_read, kDdrDoc, "id"_a, "word_offset"_a, "words"_a);
     emu.def("register", &board_register,
             "The current content of an FPGA register of a virtual board.\n\n"
             "Example:\n    >>> hex(kavrel.emu.register(board, 0x2000014))",
-            "board"_a, "address"_a);
+            "id"_a, "address"_a);
     emu.def("fault", &fault,
             "Makes the `count` operations of a kind (\"bulk_in\", \"register_write\", \"unplug\", ...) that\n"
             "follow the next `after` ones fail.\n\n"
             "Example:\n    >>> kavrel.emu.fault(board, \"bulk_in\", 0, 1)",
-            "board"_a, "kind"_a, "after"_a = 0, "count"_a = 1);
+            "id"_a, "kind"_a, "after"_a = 0, "count"_a = 1);
 }
 
 }  // namespace kavrel::python
