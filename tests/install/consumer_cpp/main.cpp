@@ -1,0 +1,84 @@
+// An outside C++ program built through find_package(Kavrel): plugs a
+// virtual board with one tone, lists the boards, captures and checks that the
+// samples swing round mid-scale as the tone does.
+#include <kavrel/brdctl.h>
+#include <kavrel/emu.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kSerial[] = "OUTSIDE2";
+constexpr uint32_t kSamples = 32768;  // one capture block
+
+void check(int32_t status, const char* step) {
+    if (status != KAVREL_OK) throw std::runtime_error(std::string(step) + ": status " + std::to_string(status));
+}
+
+std::vector<std::string> list_boards() {
+    int32_t count = 0, length = 0;
+    char serials[226] = {};
+    check(KAVREL72BrdCtrl_Get_KAVREL72_EVM(&count, serials, &length), "list");
+    std::vector<std::string> boards;
+    std::string all(serials);
+    for (size_t at = 0; at < all.size();) {
+        const size_t end = std::min(all.find(',', at), all.size());
+        if (end > at) boards.push_back(all.substr(at, end - at));
+        at = end + 1;
+    }
+    return boards;
+}
+
+std::vector<uint16_t> capture() {
+    int32_t fx3_devices = 0;
+    check(KAVREL72BrdCtrl_InitKAVREL72_EVM(kSerial, nullptr, &fx3_devices), "connect");
+    char names[] = "Number of channels\nChannel Pattern\nNumber of Bits";
+    char values[] = "1\n1\n16";
+    check(KAVREL72BrdCtrl_Initialize_ADC_Session(names, values), "session");
+    const double rate = 1e8;
+    check(KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(&rate), "configure");
+    check(KAVREL72BrdCtrl_Start_ADC_to_DDR(kSamples, nullptr, 2, 0), "start");
+    check(KAVREL72BrdCtrl_Write_Config2(132, nullptr), "trigger");
+
+    std::vector<uint16_t> samples(kSamples);
+    const int32_t pattern[] = {1};
+    int32_t kept = 0, legacy = 0, zero = 0, more = 1;
+    uint32_t total = 0;
+    while (more == 1)
+        check(KAVREL72BrdCtrl_Read_DDR_to_Memory("ADC Temp.bin", nullptr, nullptr, nullptr, pattern, 1, nullptr,
+                                                 nullptr, 0, 1000, &kept, &total, &legacy, &zero, &more, 0,
+                                                 samples.data(), static_cast<int32_t>(kSamples)),
+              "readback");
+    if (total != kSamples) throw std::runtime_error("readback: " + std::to_string(total) + " samples");
+    KAVREL72BrdCtrl_Close_Session();
+    return samples;
+}
+
+}  // namespace
+
+int main() try {
+    const int board = kavrel_emu_plug(kSerial, 1);
+    // A tone of amplitude 0.5 at 1/64 cycles per sample, offset-binary codes.
+    if (board < 0 || kavrel_emu_set_source(board, "tones:ch1=0.015625/0.5/0") != 0)
+        throw std::runtime_error("cannot plug a virtual board");
+
+    const std::vector<std::string> boards = list_boards();
+    for (const std::string& b : boards) std::printf("board %s\n", b.c_str());
+    if (boards != std::vector<std::string>{kSerial}) throw std::runtime_error("list: not the virtual board alone");
+
+    const std::vector<uint16_t> x = capture();
+    const auto [low, high] = std::minmax_element(x.begin(), x.end());
+    std::printf("captured %zu samples, %u .. %u\n", x.size(), unsigned{*low}, unsigned{*high});
+    // Half of full scale each side of the offset-binary mid-point 32768.
+    if (*low < 16300 || *low > 16450 || *high < 49100 || *high > 49250)
+        throw std::runtime_error("the samples are not the tone");
+    return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "consumer_cpp: %s\n", e.what());
+    return 1;
+}

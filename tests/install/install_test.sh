@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The install set as a user meets it: cmake --install into a temporary
+# prefix that is then moved, outside programs built against it through
+# pkg-config and find_package(Kavrel) from folders of their own, the installed
+# programs and Python module run against virtual boards, the man pages
+# rendered, and the .deb built, checked by lintian and unpacked into a scratch
+# root that works the same way.
+#
+#   install_test.sh BUILD_DIR [--with kavrel] [--with analysis] [--with python]
+#
+# --with names the pieces this build has beside the libraries of every build.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+with_kavrel=0 with_analysis=0 with_python=0
+while [ $# -gt 0 ]; do
+  case "$1:${2:-}" in
+    --with:kavrel) with_kavrel=1 ;;
+    --with:analysis) with_analysis=1 ;;
+    --with:python) with_python=1 ;;
+    *) echo "install_test.sh: unknown option $1 ${2:-}" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kavrel-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# Nothing may come from the build tree or the caller's search paths.
+unset LD_LIBRARY_PATH PKG_CONFIG_PATH CMAKE_PREFIX_PATH PYTHONPATH
+
+step() { echo "== $*"; }
+fail() { echo "install_test: $*" >&2; exit 1; }
+
+# The files of the install set under a prefix, relative to it (the Python
+# extension's ABI tag replaced by *).
+expected_files() {
+  local libs=(brdctl_revd brdctl_early hostlink kavrel_emu kavrel_usb kavrel_ftdi)
+  local pcs=(kavrel-brdctl-revd kavrel-brdctl-early kavrel-hostlink kavrel-emu)
+  local headers=(brdctl.h emu.h export.h ftdi_d2xx.h hostlink.h)
+  local programs=(capconsole) man=(man1/capconsole.1.gz)
+  [ $with_kavrel = 1 ] && programs+=(kavrel) && man+=(man1/kavrel.1.gz)
+  if [ $with_analysis = 1 ]; then
+    libs+=(kavrel_analysis) pcs+=(kavrel-analysis) headers+=(analysis.h) man+=(man3/kavrel-analysis.3.gz)
+  fi
+  local l
+  for l in "${libs[@]}"; do printf 'lib/lib%s.so%s\n' "$l" "" "$l" .1 "$l" .1.0.0; done
+  printf 'lib/pkgconfig/%s.pc\n' "${pcs[@]}"
+  printf 'include/kavrel/%s\n' "${headers[@]}"
+  printf 'bin/%s\n' "${programs[@]}"
+  printf 'share/man/%s\n' "${man[@]}"
+  printf 'lib/cmake/Kavrel/%s\n' KavrelConfig.cmake KavrelConfigVersion.cmake KavrelTargets.cmake \
+    "KavrelTargets-$(tr '[:upper:]' '[:lower:]' <<<"$(build_type)").cmake"
+  echo lib/udev/rules.d/70-kavrel.rules
+  echo share/doc/kavrel/copyright
+  echo share/doc/kavrel/changelog.gz
+  if [ $with_python = 1 ]; then
+    echo lib/python3/dist-packages/kavrel/__init__.py
+    echo 'lib/python3/dist-packages/kavrel/_kavrel*.so'
+  fi
+}
+
+build_type() { sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt"; }
+
+# Files under $1 (regular files and links), one per line relative to it; the
+# Python package's other modules are its own business.
+installed_files() {
+  (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' |
+    sed -E 's|(dist-packages/kavrel/_kavrel)[^/]*\.so$|\1*.so|' |
+    grep -Ev 'dist-packages/kavrel/.+\.py$' || true;
+   [ -f "$1/lib/python3/dist-packages/kavrel/__init__.py" ] && echo lib/python3/dist-packages/kavrel/__init__.py) |
+    sort -u
+}
+
+check_set() {  # prefix, what it is
+  if ! diff -u <(expected_files | sort -u) <(installed_files "$1") >"$work/set.diff"; then
+    cat "$work/set.diff" >&2
+    fail "$2 does not hold the install set (- missing, + unexpected)"
+  fi
+}
+
+# Every installed ELF file finds our own libraries through its RUNPATH alone.
+check_runpaths() {  # prefix
+  local f want
+  while IFS= read -r f; do
+    case "$f" in
+      */bin/*) want='$ORIGIN/../lib' ;;
+      */dist-packages/*) want='$ORIGIN/../../..' ;;
+      *) want='$ORIGIN' ;;
+    esac
+    local runpath
+    runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [ "$runpath" = "$want" ] || fail "$f has RUNPATH '$runpath', not '$want'"
+    if LD_LIBRARY_PATH= ldd "$f" | grep -q 'not found'; then
+      ldd "$f" >&2
+      fail "$f does not find its libraries"
+    fi
+  done < <(find "$1/bin" "$1/lib" -type f \( -name '*.so*' -o -perm -u+x \) -exec sh -c \
+             'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
+}
+
+# Outside programs: copied out of the tree so no path can lead back into it.
+build_consumers() {  # prefix, folder for the copies
+  local prefix=$1 dir=$2
+  mkdir -p "$dir"
+  cp -r "$here/consumer_c" "$here/consumer_cpp" "$dir/"
+  PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$dir/consumer_c" >"$dir/c.log" 2>&1 ||
+    { cat "$dir/c.log" >&2; fail "the pkg-config program does not build against $prefix"; }
+  { cmake -S "$dir/consumer_cpp" -B "$dir/consumer_cpp/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" &&
+      cmake --build "$dir/consumer_cpp/build"; } >"$dir/cpp.log" 2>&1 ||
+    { cat "$dir/cpp.log" >&2; fail "the find_package(Kavrel) program does not build against $prefix"; }
+  grep -rqF -e "$source" -e "$build" "$dir/consumer_cpp/build/CMakeCache.txt" "$dir/consumer_c" &&
+    fail "an outside program was built with a path into the source or build tree"
+  (cd "$dir" && ./consumer_c/consumer_c && ./consumer_cpp/build/consumer_cpp) ||
+    fail "an outside program failed against $prefix"
+}
+
+run_programs() {  # prefix
+  local prefix=$1 out=$work/run-$RANDOM
+  mkdir -p "$out"
+  "$prefix/bin/capconsole" --virtual --data-dir "$out" </dev/null >"$out/console.log" ||
+    { cat "$out/console.log" >&2; fail "installed capconsole failed"; }
+  [ "$(stat -c %s "$out/Capture0_Ch0.bin")" = 131072 ] || fail "installed capconsole wrote no capture"
+  if [ $with_kavrel = 1 ]; then
+    "$prefix/bin/kavrel" --virtual --json list | grep -q VRTL0001 || fail "installed kavrel lists no virtual board"
+    (cd "$out" && "$prefix/bin/kavrel" --virtual -q capture -n 4096 --format npy -o tool) ||
+      fail "installed kavrel capture failed"
+    [ -s "$out/tool.npy" ] || fail "installed kavrel wrote no capture file"
+  fi
+  if [ $with_python = 1 ]; then
+    (cd "$out" && PYTHONPATH="$prefix/lib/python3/dist-packages" /usr/bin/python3 -c '
+import kavrel, sys
+assert kavrel.__file__.startswith(sys.argv[1]), kavrel.__file__
+b = kavrel.emu.plug("PYTHON01")
+boards = [x["serial"] for x in kavrel.list_boards()]
+assert "PYTHON01" in boards, boards
+with kavrel.Board("PYTHON01") as board:
+    x = board.capture(samples=4096)
+assert x.shape == (1, 4096), x.shape
+print("python: kavrel", kavrel.__version__, "from", kavrel.__file__)
+' "$prefix/lib/python3/dist-packages/kavrel") || fail "the installed Python module failed"
+  fi
+}
+
+check_man_pages() {  # prefix
+  local page text
+  for page in "$1"/share/man/man*/*.gz; do
+    gzip -t "$page" || fail "$page is not gzip data"
+    text=$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err") || fail "man cannot render $page"
+    [ ! -s "$work/man.err" ] || { cat "$work/man.err" >&2; fail "man warns on $page"; }
+    grep -q '^NAME' <<<"$text" && grep -q '^SYNOPSIS' <<<"$text" || fail "$page has no NAME or SYNOPSIS"
+  done
+}
+
+step "cmake --install into a temporary prefix, then moved"
+cmake --install "$build" --prefix "$work/first" >/dev/null
+mv "$work/first" "$work/prefix"
+prefix=$work/prefix
+check_set "$prefix" "the install"
+grep -rq "$work/first" "$prefix/lib/pkgconfig" "$prefix/lib/cmake" && fail "the install names its first prefix"
+check_runpaths "$prefix"
+
+# The udev rules give the seat's user the FX3 ids and the FT4232H, and
+# nothing but that.
+rules=$prefix/lib/udev/rules.d/70-kavrel.rules
+for id in 04b4:00f3 04b4:00f1 04b4:00f0 0403:6011; do
+  grep -Eq "ATTR\{idVendor\}==\"${id%:*}\", ATTR\{idProduct\}==\"${id#*:}\", TAG\+=\"uaccess\"$" "$rules" ||
+    fail "70-kavrel.rules gives no access to $id"
+done
+[ "$(grep -cv -e '^#' -e '^$' "$rules")" = 4 ] || fail "70-kavrel.rules has rules beyond the board's four ids"
+
+step "outside programs through pkg-config and find_package(Kavrel)"
+[ "$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion kavrel-brdctl-revd)" = "$(
+  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] || fail "pkg-config reports another version"
+build_consumers "$prefix" "$work/outside"
+
+step "installed programs and Python module against virtual boards"
+run_programs "$prefix"
+
+step "man pages"
+check_man_pages "$prefix"
+
+step "cpack -G DEB"
+(cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/deb/kavrel_*.deb)
+dpkg-deb --contents "$deb" | awk '{print $6}' | sed -n 's|^\./usr/||p' | grep -v -e '/$' -e '^$' |
+  sed -E 's|(dist-packages/kavrel/_kavrel)[^/]*\.so$|\1*.so|' | grep -Ev 'dist-packages/kavrel/.+\.py$' |
+  sort -u >"$work/deb.list"
+[ $with_python = 1 ] && echo lib/python3/dist-packages/kavrel/__init__.py >>"$work/deb.list"
+diff -u <(expected_files | sort -u) <(sort -u "$work/deb.list") || fail "the .deb does not hold the install set"
+dpkg-deb --field "$deb" Depends | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
+for dependency in libc6 libusb-1.0-0 libftdi1-2; do
+  grep -q "^$dependency\b" "$work/depends" || fail "the .deb does not depend on $dependency"
+done
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian finds errors in the .deb"
+
+step "the .deb unpacked into a scratch root"
+dpkg -x "$deb" "$work/root"
+check_runpaths "$work/root/usr"
+run_programs "$work/root/usr"
+build_consumers "$work/root/usr" "$work/outside-deb"
+
+echo "== install set checks passed"
