@@ -115,7 +115,18 @@ foreach(row IN LISTS KAVREL_LIBRARIES)
   endif()
 endforeach()
 
-install(DIRECTORY ${KAVREL_INCLUDE_DIR}/kavrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
+# A header whose library this build leaves out stays out too.
+set(KAVREL_HEADER_EXCLUDES)
+foreach(pair "kavrel_emu|emu.h" "kavrel_analysis|analysis.h")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 target)
+  list(GET pair 1 header)
+  if(NOT TARGET ${target})
+    list(APPEND KAVREL_HEADER_EXCLUDES PATTERN ${header} EXCLUDE)
+  endif()
+endforeach()
+install(DIRECTORY ${KAVREL_INCLUDE_DIR}/kavrel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h" ${KAVREL_HEADER_EXCLUDES})
 
 # Programs.
 foreach(program capconsole kavrel)
@@ -144,6 +155,15 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/KavrelConfig.cmake ${CMAKE_BINARY_DI
   DESTINATION ${KAVREL_CMAKE_INSTALL_DIR})
 
 install(FILES ${KAVREL_PACKAGING_DIR}/70-kavrel.rules DESTINATION ${KAVREL_UDEV_INSTALL_DIR})
+
+# What this build installs beyond the board libraries, for the install test.
+set(KAVREL_INSTALL_PIECES)
+foreach(target kavrel_emu kavrel_analysis kavrel _kavrel)
+  if(TARGET ${target})
+    string(APPEND KAVREL_INSTALL_PIECES "${target}\n")
+  endif()
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/install_pieces ${KAVREL_INSTALL_PIECES})
 
 include(${KAVREL_PACKAGING_DIR}/man_pages.cmake)
 include(${KAVREL_PACKAGING_DIR}/debian_package.cmake)

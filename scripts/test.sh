@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once plain (warnings
-# are errors), once under AddressSanitizer + UndefinedBehaviorSanitizer, then
-# each libFuzzer target for a bounded time (clang, same sanitizers).
+# are errors, the install set included), the install set of a hardware-only
+# build, once under AddressSanitizer + UndefinedBehaviorSanitizer, then each
+# libFuzzer target for a bounded time (clang, same sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -10,6 +11,11 @@ jobs=$(nproc)
 echo "== plain build and tests"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== hardware-only build: installs, and outside programs link against it"
+./scripts/build.sh build/hardware -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON -DKAVREL_VIRTUAL_BACKENDS=OFF \
+  -DKAVREL_TESTS=OFF -DKAVREL_BENCH=OFF
+./tests/install/install_test.sh build/hardware
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF

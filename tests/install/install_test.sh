@@ -6,25 +6,22 @@
 # rendered, and the .deb built, checked by lintian and unpacked into a scratch
 # root that works the same way.
 #
-#   install_test.sh BUILD_DIR [--with kavrel] [--with analysis] [--with python]
+#   install_test.sh BUILD_DIR
 #
-# --with names the pieces this build has beside the libraries of every build.
+# A hardware-only build (no virtual board) is installed and linked the same
+# way; its programs find no board, and the .deb is left to the full build.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-shift
 here=$(cd "$(dirname "$0")" && pwd)
-with_kavrel=0 with_analysis=0 with_python=0
-while [ $# -gt 0 ]; do
-  case "$1:${2:-}" in
-    --with:kavrel) with_kavrel=1 ;;
-    --with:analysis) with_analysis=1 ;;
-    --with:python) with_python=1 ;;
-    *) echo "install_test.sh: unknown option $1 ${2:-}" >&2; exit 2 ;;
-  esac
-  shift 2
-done
+# The pieces this build has beside the board libraries (packaging/install.cmake).
+has() { grep -qx "$1" "$build/packaging/install_pieces"; }
+with_emu=0 with_kavrel=0 with_analysis=0 with_python=0
+has kavrel_emu && with_emu=1
+has kavrel && with_kavrel=1
+has kavrel_analysis && with_analysis=1
+has _kavrel && with_python=1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kavrel-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -37,10 +34,11 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 # The files of the install set under a prefix, relative to it (the Python
 # extension's ABI tag replaced by *).
 expected_files() {
-  local libs=(brdctl_revd brdctl_early hostlink kavrel_emu kavrel_usb kavrel_ftdi)
-  local pcs=(kavrel-brdctl-revd kavrel-brdctl-early kavrel-hostlink kavrel-emu)
-  local headers=(brdctl.h emu.h export.h ftdi_d2xx.h hostlink.h)
+  local libs=(brdctl_revd brdctl_early hostlink kavrel_usb kavrel_ftdi)
+  local pcs=(kavrel-brdctl-revd kavrel-brdctl-early kavrel-hostlink)
+  local headers=(brdctl.h export.h ftdi_d2xx.h hostlink.h)
   local programs=(capconsole) man=(man1/capconsole.1.gz)
+  [ $with_emu = 1 ] && libs+=(kavrel_emu) && pcs+=(kavrel-emu) && headers+=(emu.h)
   [ $with_kavrel = 1 ] && programs+=(kavrel) && man+=(man1/kavrel.1.gz)
   if [ $with_analysis = 1 ]; then
     libs+=(kavrel_analysis) pcs+=(kavrel-analysis) headers+=(analysis.h) man+=(man3/kavrel-analysis.3.gz)
@@ -106,10 +104,15 @@ build_consumers() {  # prefix, folder for the copies
   local prefix=$1 dir=$2
   mkdir -p "$dir"
   cp -r "$here/consumer_c" "$here/consumer_cpp" "$dir/"
-  PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$dir/consumer_c" >"$dir/c.log" 2>&1 ||
+  local make_args=() cmake_args=()
+  if [ $with_emu = 0 ]; then
+    make_args=(MODULES=kavrel-brdctl-revd CPPFLAGS=-DKAVREL_CONSUMER_HARDWARE_ONLY)
+    cmake_args=(-DKAVREL_CONSUMER_HARDWARE_ONLY=ON)
+  fi
+  PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$dir/consumer_c" "${make_args[@]}" >"$dir/c.log" 2>&1 ||
     { cat "$dir/c.log" >&2; fail "the pkg-config program does not build against $prefix"; }
-  { cmake -S "$dir/consumer_cpp" -B "$dir/consumer_cpp/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" &&
-      cmake --build "$dir/consumer_cpp/build"; } >"$dir/cpp.log" 2>&1 ||
+  { cmake -S "$dir/consumer_cpp" -B "$dir/consumer_cpp/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+      "${cmake_args[@]}" && cmake --build "$dir/consumer_cpp/build"; } >"$dir/cpp.log" 2>&1 ||
     { cat "$dir/cpp.log" >&2; fail "the find_package(Kavrel) program does not build against $prefix"; }
   grep -rqF -e "$source" -e "$build" "$dir/consumer_cpp/build/CMakeCache.txt" "$dir/consumer_c" &&
     fail "an outside program was built with a path into the source or build tree"
@@ -120,6 +123,13 @@ build_consumers() {  # prefix, folder for the copies
 run_programs() {  # prefix
   local prefix=$1 out=$work/run-$RANDOM
   mkdir -p "$out"
+  if [ $with_emu = 0 ]; then
+    "$prefix/bin/capconsole" --version >/dev/null || fail "installed capconsole does not start"
+    if [ $with_kavrel = 1 ]; then
+      "$prefix/bin/kavrel" --json list | grep -q '"boards"' || fail "installed kavrel cannot list boards"
+    fi
+    return
+  fi
   "$prefix/bin/capconsole" --virtual --data-dir "$out" </dev/null >"$out/console.log" ||
     { cat "$out/console.log" >&2; fail "installed capconsole failed"; }
   [ "$(stat -c %s "$out/Capture0_Ch0.bin")" = 131072 ] || fail "installed capconsole wrote no capture"
@@ -181,6 +191,11 @@ run_programs "$prefix"
 
 step "man pages"
 check_man_pages "$prefix"
+
+if [ $with_emu = 0 ]; then
+  echo "== hardware-only install set checks passed"
+  exit 0
+fi
 
 step "cpack -G DEB"
 (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack failed"; }

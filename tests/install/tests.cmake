@@ -3,10 +3,6 @@
 # runtime too.
 if(NOT KAVREL_SANITIZE)
   add_test(NAME install_set
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/install_test.sh ${CMAKE_BINARY_DIR}
-      $<$<TARGET_EXISTS:kavrel>:--with$<SEMICOLON>kavrel>
-      $<$<TARGET_EXISTS:kavrel_analysis>:--with$<SEMICOLON>analysis>
-      $<$<TARGET_EXISTS:_kavrel>:--with$<SEMICOLON>python>
-    COMMAND_EXPAND_LISTS)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/install_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(install_set PROPERTIES LABELS install TIMEOUT 300)
 endif()

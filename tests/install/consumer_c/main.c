@@ -1,13 +1,17 @@
 /* An outside program built against an installed KAVREL72 stack through
  * pkg-config: lists the boards, then captures from a virtual board whose
- * source is a ramp and checks every sample. */
+ * source is a ramp and checks every sample. Built for a hardware-only
+ * install (KAVREL_CONSUMER_HARDWARE_ONLY) it lists the boards, of which
+ * this machine has none. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <kavrel/brdctl.h>
+#ifndef KAVREL_CONSUMER_HARDWARE_ONLY
 #include <kavrel/emu.h>
+#endif
 
 #define SAMPLES 32768u /* one capture block: the board captures whole blocks */
 #define SERIAL "OUTSIDE1"
@@ -18,14 +22,20 @@ static int fail(const char *step, int32_t status) {
 }
 
 int main(void) {
+#ifdef KAVREL_CONSUMER_HARDWARE_ONLY
+    const int32_t expected = 0;
+#else
+    const int32_t expected = 1;
     const int board = kavrel_emu_plug(SERIAL, 1);
     if (board < 0 || kavrel_emu_set_source(board, "ramp") != 0) return fail("plug", -1);
+#endif
 
     int32_t count = 0, length = 0;
     char serials[226] = {0};
     int32_t s = KAVREL72BrdCtrl_Get_KAVREL72_EVM(&count, serials, &length);
-    if (s != KAVREL_OK) return fail("list", s);
     printf("boards: %d (%s)\n", (int)count, serials);
+    if (expected == 0) return count == 0 ? 0 : fail("list: a board on a machine without one", count);
+    if (s != KAVREL_OK) return fail("list", s);
     if (count != 1 || strstr(serials, SERIAL) == NULL) return fail("list: the virtual board is missing", -1);
 
     int32_t fx3_devices = 0;

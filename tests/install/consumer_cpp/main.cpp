@@ -1,8 +1,11 @@
 // An outside C++ program built through find_package(Kavrel): plugs a
 // virtual board with one tone, lists the boards, captures and checks that the
-// samples swing round mid-scale as the tone does.
+// samples swing round mid-scale as the tone does. Built for a hardware-only
+// install it lists the boards, of which this machine has none.
 #include <kavrel/brdctl.h>
+#ifndef KAVREL_CONSUMER_HARDWARE_ONLY
 #include <kavrel/emu.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -13,19 +16,17 @@
 
 namespace {
 
-constexpr char kSerial[] = "OUTSIDE2";
-constexpr uint32_t kSamples = 32768;  // one capture block
-
 void check(int32_t status, const char* step) {
     if (status != KAVREL_OK) throw std::runtime_error(std::string(step) + ": status " + std::to_string(status));
 }
 
-std::vector<std::string> list_boards() {
+// The serials of the boards found; *status is the library's.
+std::vector<std::string> list_boards(int32_t* status) {
     int32_t count = 0, length = 0;
     char serials[226] = {};
-    check(KAVREL72BrdCtrl_Get_KAVREL72_EVM(&count, serials, &length), "list");
+    *status = KAVREL72BrdCtrl_Get_KAVREL72_EVM(&count, serials, &length);
     std::vector<std::string> boards;
-    std::string all(serials);
+    const std::string all(serials);
     for (size_t at = 0; at < all.size();) {
         const size_t end = std::min(all.find(',', at), all.size());
         if (end > at) boards.push_back(all.substr(at, end - at));
@@ -33,6 +34,10 @@ std::vector<std::string> list_boards() {
     }
     return boards;
 }
+
+#ifndef KAVREL_CONSUMER_HARDWARE_ONLY
+constexpr char kSerial[] = "OUTSIDE2";
+constexpr uint32_t kSamples = 32768;  // one capture block
 
 std::vector<uint16_t> capture() {
     int32_t fx3_devices = 0;
@@ -58,16 +63,24 @@ std::vector<uint16_t> capture() {
     KAVREL72BrdCtrl_Close_Session();
     return samples;
 }
+#endif
 
 }  // namespace
 
 int main() try {
+    int32_t status = 0;
+#ifdef KAVREL_CONSUMER_HARDWARE_ONLY
+    const std::vector<std::string> none = list_boards(&status);
+    std::printf("boards: %zu\n", none.size());
+    if (!none.empty()) throw std::runtime_error("list: a board on a machine without one");
+#else
     const int board = kavrel_emu_plug(kSerial, 1);
     // A tone of amplitude 0.5 at 1/64 cycles per sample, offset-binary codes.
     if (board < 0 || kavrel_emu_set_source(board, "tones:ch1=0.015625/0.5/0") != 0)
         throw std::runtime_error("cannot plug a virtual board");
 
-    const std::vector<std::string> boards = list_boards();
+    const std::vector<std::string> boards = list_boards(&status);
+    check(status, "list");
     for (const std::string& b : boards) std::printf("board %s\n", b.c_str());
     if (boards != std::vector<std::string>{kSerial}) throw std::runtime_error("list: not the virtual board alone");
 
@@ -77,6 +90,7 @@ int main() try {
     // Half of full scale each side of the offset-binary mid-point 32768.
     if (*low < 16300 || *low > 16450 || *high < 49100 || *high > 49250)
         throw std::runtime_error("the samples are not the tone");
+#endif
     return 0;
 } catch (const std::exception& e) {
     std::fprintf(stderr, "consumer_cpp: %s\n", e.what());
