@@ -3,13 +3,11 @@
 #include <string>
 
 #include "capconsole/builtin_settings.h"
+#ifdef KAVREL_VIRTUAL_BACKENDS
 #include "kavrel/emu.h"
+#endif
 
 namespace kavrel::capconsole {
-
-namespace {
-constexpr int32_t kRevisionD = 1;
-}  // namespace
 
 std::string virtual_source_description() {
     std::string description = "tones:pattern=";
@@ -18,7 +16,14 @@ std::string virtual_source_description() {
     return description;
 }
 
+#ifndef KAVREL_VIRTUAL_BACKENDS
+bool plug_virtual_board(const std::vector<VirtualSetting>&, std::string& error) {
+    error = "this build has no virtual boards (KAVREL_VIRTUAL_BACKENDS=OFF)";
+    return false;
+}
+#else
 bool plug_virtual_board(const std::vector<VirtualSetting>& settings, std::string& error) {
+    constexpr int32_t kRevisionD = 1;
     const std::string serial(kBoardSerial, kBoardSerialLength);
     const int board = kavrel_emu_plug(serial.c_str(), kRevisionD);
     if (board < 0) {
@@ -37,5 +42,6 @@ bool plug_virtual_board(const std::vector<VirtualSetting>& settings, std::string
         }
     return true;
 }
+#endif
 
 }  // namespace kavrel::capconsole

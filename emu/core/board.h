@@ -13,7 +13,7 @@
 #include "emu/core/model.h"
 #include "emu/core/settings.h"
 #include "emu/ddr/ddr.h"
-#include "emu/fpga/fpga.h"
+#include "emu/core/fpga.h"
 
 namespace kavrel::emu {
 

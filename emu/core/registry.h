@@ -1,6 +1,7 @@
 // The plugged virtual boards of this process.
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "emu/core/board.h"
@@ -16,5 +17,20 @@ Board* find_present(int id);
 Board* find(int id);
 // Present boards in plug order.
 std::vector<Board*> present_boards();
+
+// The one lock over every board and model: under the usbfs face umockdev's
+// worker thread calls the models while the host's thread calls kavrel_emu_*.
+std::unique_lock<std::recursive_mutex> lock_boards();
+
+// Another face of the boards follows plugs and unplugs: `plugged` and
+// `leaving` run under the lock, `settle` after it is released.
+struct PlugObserver {
+    void (*plugged)(Board& board);
+    void (*leaving)(int id);
+    void (*settle)();
+};
+void observe_plugs(const PlugObserver& observer);
+// Runs the observer's `settle` (after a change made under the lock).
+void settle_faces();
 
 }  // namespace kavrel::emu

@@ -4,8 +4,10 @@
 
 #include "emu/core/board.h"
 #include "emu/core/bytes.h"
+#include "emu/core/registry.h"
 #include "emu/core/revision_models.h"
 #include "emu/spibridge/spi_bridge.h"
+#include "kavrel/emu.h"
 
 namespace kavrel::emu {
 
@@ -25,3 +27,11 @@ void ClockTable::write(uint32_t offset, std::span<const uint8_t> data) {
 }
 
 }  // namespace kavrel::emu
+
+// The C API of the clock table (kavrel/emu.h).
+extern "C" size_t kavrel_emu_clock_table(int32_t board, uint8_t* out, size_t capacity) {
+    const auto lock = kavrel::emu::lock_boards();
+    const kavrel::emu::Board* b = kavrel::emu::find(board);
+    const auto* table = b ? b->model<kavrel::emu::ClockTable>() : nullptr;
+    return table ? kavrel::emu::copy_out(table->bytes(), out, capacity) : 0;
+}

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/fpga/fpga.h"
+#include "emu/core/fpga.h"
 #include "emu/jtag/bypass_device.h"
 #include "emu/jtag/chain_device.h"
 #include "emu/jtag/shift_register.h"

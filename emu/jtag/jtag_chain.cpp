@@ -3,7 +3,10 @@
 #include "emu/bridge/bridge.h"
 #include "emu/bridge/port_mode.h"
 #include "emu/core/board.h"
+#include "emu/core/bytes.h"
+#include "emu/core/registry.h"
 #include "emu/core/revision_models.h"
+#include "kavrel/emu.h"
 
 namespace kavrel::emu {
 
@@ -81,3 +84,11 @@ void JtagChain::falling_edge() {
 uint8_t JtagChain::pins_sensed() const { return tdo_ ? 0xFF : static_cast<uint8_t>(~kTdo); }
 
 }  // namespace kavrel::emu
+
+// The C API of the chain (kavrel/emu.h).
+extern "C" size_t kavrel_emu_jtag_image(int32_t board, uint8_t* out, size_t capacity) {
+    const auto lock = kavrel::emu::lock_boards();
+    kavrel::emu::Board* b = kavrel::emu::find(board);
+    const kavrel::emu::JtagChain* chain = b ? b->model<kavrel::emu::JtagChain>() : nullptr;
+    return chain ? kavrel::emu::copy_out(chain->fpga().image(), out, capacity) : 0;
+}

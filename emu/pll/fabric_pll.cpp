@@ -4,7 +4,9 @@
 
 #include "emu/core/board.h"
 #include "emu/core/bytes.h"
+#include "emu/core/registry.h"
 #include "emu/core/revision_models.h"
+#include "kavrel/emu.h"
 
 namespace kavrel::emu {
 
@@ -60,3 +62,11 @@ void FabricPll::register_reading(uint32_t address) {
 }
 
 }  // namespace kavrel::emu
+
+// The C API of the MIF memory (kavrel/emu.h).
+extern "C" size_t kavrel_emu_mif_memory(int32_t board, uint8_t* out, size_t capacity) {
+    const auto lock = kavrel::emu::lock_boards();
+    const kavrel::emu::Board* b = kavrel::emu::find(board);
+    const auto* pll = b ? b->model<kavrel::emu::FabricPll>() : nullptr;
+    return pll ? kavrel::emu::copy_out(pll->mif_memory(), out, capacity) : 0;
+}

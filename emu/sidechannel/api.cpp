@@ -18,6 +18,7 @@ uint8_t* register_of(int32_t board, int32_t select_line, uint32_t address) {
 extern "C" {
 
 int kavrel_emu_side_register(int32_t board, int32_t select_line, uint32_t address, uint8_t* value) {
+    const auto lock = kavrel::emu::lock_boards();
     const uint8_t* r = register_of(board, select_line, address);
     if (!r || !value) return -1;
     *value = *r;
@@ -25,6 +26,7 @@ int kavrel_emu_side_register(int32_t board, int32_t select_line, uint32_t addres
 }
 
 int kavrel_emu_side_set_register(int32_t board, int32_t select_line, uint32_t address, uint8_t value) {
+    const auto lock = kavrel::emu::lock_boards();
     uint8_t* r = register_of(board, select_line, address);
     if (!r) return -1;
     *r = value;

@@ -16,6 +16,7 @@ kavrel::emu::Bus* bus_of(int32_t board) {
 extern "C" {
 
 int kavrel_emu_avalon_read(int32_t board, uint32_t address, uint8_t* out, size_t count) {
+    const auto lock = kavrel::emu::lock_boards();
     kavrel::emu::Bus* bus = bus_of(board);
     if (!bus || (!out && count > 0)) return -1;
     bus->read(address, {out, count});
@@ -23,6 +24,7 @@ int kavrel_emu_avalon_read(int32_t board, uint32_t address, uint8_t* out, size_t
 }
 
 int kavrel_emu_avalon_write(int32_t board, uint32_t address, const uint8_t* data, size_t count) {
+    const auto lock = kavrel::emu::lock_boards();
     kavrel::emu::Bus* bus = bus_of(board);
     if (!bus || (!data && count > 0)) return -1;
     bus->write(address, {data, count});

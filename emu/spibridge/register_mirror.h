@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "emu/fpga/fpga.h"
+#include "emu/core/fpga.h"
 #include "emu/spibridge/bus.h"
 
 namespace kavrel::emu {

@@ -11,6 +11,7 @@
 
 #include "platform/ftdi/chip_naming.h"
 #include "platform/ftdi/port.h"
+#include "platform/usb/libusb_endpoints.h"
 
 namespace kavrel::ftdi {
 
@@ -179,15 +180,20 @@ void list_libftdi_ports(PortList& out) {
     if (!ctx) return;
     ftdi_device_list* devices = nullptr;
     if (ftdi_usb_find_all(ctx, &devices, 0, 0) > 0) {
-        for (ftdi_device_list* d = devices; d; d = d->next) {
+        // libusb lists the newest chip first; bus and address order keeps
+        // the ports' positions stable from one listing to the next.
+        std::vector<libusb_device*> chips;
+        for (ftdi_device_list* d = devices; d; d = d->next) chips.push_back(d->dev);
+        std::ranges::sort(chips, {}, usb::bus_order);
+        for (libusb_device* dev : chips) {
             libusb_device_descriptor descriptor{};
-            if (libusb_get_device_descriptor(d->dev, &descriptor) != 0) continue;
+            if (libusb_get_device_descriptor(dev, &descriptor) != 0) continue;
             const ChipKind chip = chip_of_release(descriptor.bcdDevice);
             // A chip whose strings cannot be read is listed without them.
             char description[128] = {}, serial[128] = {};
-            ftdi_usb_get_strings(ctx, d->dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
-            const unsigned bus = libusb_get_bus_number(d->dev);
-            const unsigned address = libusb_get_device_address(d->dev);
+            ftdi_usb_get_strings(ctx, dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
+            const unsigned bus = libusb_get_bus_number(dev);
+            const unsigned address = libusb_get_device_address(dev);
             const std::string chip_key = serial[0] ? std::string("ftdi:") + serial
                                                    : "ftdi@" + std::to_string(bus) + "." + std::to_string(address);
             for (int p = 0; p < chip.ports; ++p) {
@@ -199,7 +205,7 @@ void list_libftdi_ports(PortList& out) {
                 id.id = static_cast<DWORD>(descriptor.idVendor) << 16 | descriptor.idProduct;
                 id.location = bus << 12 | address << 4 | static_cast<unsigned>(p + 1);
                 id.high_speed = chip.high_speed;
-                out.push_back(std::make_shared<LibftdiEntry>(d->dev, p, std::move(id)));
+                out.push_back(std::make_shared<LibftdiEntry>(dev, p, std::move(id)));
             }
         }
     }

@@ -13,7 +13,9 @@ namespace kavrel::ftdi {
 PortList list_ports() {
     PortList out;
     list_libftdi_ports(out);
+#ifdef KAVREL_VIRTUAL_BACKENDS
     list_virtual_ports(out);
+#endif
     return out;
 }
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 #include "platform/ftdi/port.h"
 
 namespace kavrel::ftdi {

@@ -1,4 +1,5 @@
 // Real backend: FX3 devices found by USB id through libusb-1.0.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
@@ -155,11 +156,16 @@ void list_libusb_devices(std::vector<std::unique_ptr<DeviceEntry>>& out) {
     if (!ctx) return;
     libusb_device** list = nullptr;
     const ssize_t n = libusb_get_device_list(ctx, &list);
+    std::vector<libusb_device*> found;
     for (ssize_t i = 0; i < n; ++i) {
         libusb_device_descriptor d{};
         if (libusb_get_device_descriptor(list[i], &d) == 0 && is_listed_id(d.idVendor, d.idProduct))
-            out.push_back(std::make_unique<LibusbEntry>(list[i]));
+            found.push_back(list[i]);
     }
+    // libusb lists the newest device first; bus and address order keeps
+    // device indexes stable from one listing to the next.
+    std::ranges::sort(found, {}, bus_order);
+    for (libusb_device* d : found) out.push_back(std::make_unique<LibusbEntry>(d));
     if (n >= 0) libusb_free_device_list(list, 1);
 }
 

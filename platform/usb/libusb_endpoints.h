@@ -12,5 +12,9 @@ namespace kavrel::usb {
 
 // The control endpoint first, then the interface's endpoints in descriptor order.
 KAVREL_EXPORT std::vector<Endpoint> endpoints_of(const libusb_interface_descriptor& interface);
+// Sort key of a device, bus then address (libusb lists the newest first).
+inline unsigned bus_order(libusb_device* device) {
+    return unsigned{libusb_get_bus_number(device)} << 8 | libusb_get_device_address(device);
+}
 
 }  // namespace kavrel::usb

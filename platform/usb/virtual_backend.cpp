@@ -1,5 +1,5 @@
 // Virtual backend: the FX3 of each plugged revision-D virtual board.
-#include "emu/transport.h"
+#include "emu/transport/fx3_transport.h"
 #include "platform/usb/backends.h"
 
 namespace kavrel::usb {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "emu/transport.h"
+#include "emu/transport/fx3_transport.h"
 #include "fuzz_input.h"
 #include "kavrel/emu.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 
 namespace kavrel::test {
 

@@ -1,5 +1,5 @@
 // Test fixture: one FTDI port of a virtual board, reached as the FTDI
-// layer's virtual backend reaches it (emu/bridge/ftdi_transport.h), with
+// layer's virtual backend reaches it (emu/transport/ftdi_transport.h), with
 // nothing else plugged.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 #include "kavrel/emu.h"
 #include "support/emu_state.h"
 

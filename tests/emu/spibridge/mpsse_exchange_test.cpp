@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 #include "kavrel/emu.h"
 #include "support/avalon_bus.h"
 #include "support/virtual_port.h"

@@ -1,7 +1,8 @@
-#include "emu/bridge/ftdi_transport.h"
+#include "emu/transport/ftdi_transport.h"
 
 #include "emu/bridge/bridge.h"
 #include "emu/core/registry.h"
+#include "emu/usbfs/testbed.h"
 
 namespace kavrel::emu::transport {
 
@@ -34,6 +35,7 @@ BridgePort* set_up(int board, int port) {
 
 std::vector<FtdiPort> ftdi_ports() {
     std::vector<FtdiPort> out;
+    if (usbfs::active()) return out;  // the boards are on the usbfs face instead
     for (Board* b : present_boards()) {
         Bridge* bridge = bridge_of(b);
         if (!bridge) continue;

@@ -1,6 +1,7 @@
-#include "emu/transport.h"
+#include "emu/transport/fx3_transport.h"
 
 #include "emu/core/registry.h"
+#include "emu/usbfs/testbed.h"
 
 namespace kavrel::emu::transport {
 
@@ -13,6 +14,7 @@ Fx3* fx3_of(int board) {
 
 std::vector<Fx3Device> fx3_devices() {
     std::vector<Fx3Device> out;
+    if (usbfs::active()) return out;  // the boards are on the usbfs face instead
     for (Board* b : present_boards())
         if (b->model<Fx3>()) out.push_back({b->id});
     return out;

@@ -1,5 +1,5 @@
 // The virtual boards as the platform layer's virtual backends reach them:
-// the FX3 side here; the FTDI side in emu/bridge. Boards are named by id;
+// the FX3 side here; the FTDI side beside it. Boards are named by id;
 // every call on a board that is gone fails.
 #pragma once
 

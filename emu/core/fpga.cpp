@@ -1,4 +1,4 @@
-#include "emu/fpga/fpga.h"
+#include "emu/core/fpga.h"
 
 #include <algorithm>
 

@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES capture/capture_engine.cpp)

@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES ddr/ddr.cpp ddr/source.cpp ddr/tones_source.cpp)

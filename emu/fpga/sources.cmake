@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES fpga/fpga.cpp fpga/identity.cpp)

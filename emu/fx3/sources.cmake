@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES fx3/fx3.cpp)

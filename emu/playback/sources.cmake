@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES playback/playback_engine.cpp)

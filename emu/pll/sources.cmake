@@ -1,1 +1,0 @@
-list(APPEND EMU_SOURCES pll/fabric_pll.cpp pll/api.cpp)

@@ -1,0 +1,196 @@
+#include "emu/usbfs/testbed.h"
+
+#include <umockdev.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emu/core/registry.h"
+#include "emu/usbfs/functions.h"
+#include "emu/usbfs/usbfs_device.h"
+
+namespace kavrel::emu::usbfs {
+
+namespace {
+
+// One device node of the testbed. Nodes are never forgotten: umockdev keeps
+// calling a node's handler for descriptors a host still holds open.
+struct Node {
+    std::string devnode;   // /dev/bus/usb/BBB/DDD
+    std::string syspath;   // /sys/devices/B-D
+    std::string record;    // the device as umockdev_testbed_add_from_string takes it
+    std::unique_ptr<UsbfsDevice> device;
+    bool added = false;
+    bool removed = false;
+};
+
+struct Published {
+    LinkCounters counters;
+    Fx3Shape shape;
+    Node* fx3 = nullptr;
+    Node* ftdi = nullptr;
+};
+
+struct Face {
+    UMockdevTestbed* testbed = nullptr;
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::map<int, Published> boards;
+    int next_number = 0;
+};
+
+// Never destroyed: umockdev's worker may still call in while the process exits.
+Face& face() {
+    static Face& f = *new Face;
+    return f;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char two[3];
+    for (uint8_t b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        out += two;
+    }
+    return out;
+}
+
+gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto* node = static_cast<Node*>(data);
+    bool left = false;
+    {
+        const auto lock = lock_boards();
+        if (node->device && !node->removed) {
+            node->device->handle(client);
+            left = !node->device->function().present();
+        } else {
+            umockdev_ioctl_client_complete(client, -1, ENODEV);
+        }
+    }
+    // A cable pulled by an injected fault: the board's devices leave the bus.
+    if (left) sync_testbed();
+    return TRUE;
+}
+
+// Makes a node for `function` with the next free bus address.
+Node* make_node(std::unique_ptr<UsbFunction> function, LinkCounters& counters) {
+    Face& f = face();
+    const int k = f.next_number++;
+    const int bus = 1 + k / 120;
+    const int address = 2 + k % 120;
+    auto node = std::make_unique<Node>();
+    char devnode[32], sysname[16];
+    std::snprintf(devnode, sizeof devnode, "/dev/bus/usb/%03d/%03d", bus, address);
+    std::snprintf(sysname, sizeof sysname, "%d-%d", bus, address);
+    node->devnode = devnode;
+    node->syspath = std::string("/sys/devices/") + sysname;
+    // Every sysfs value ends in a newline, as the kernel writes them.
+    node->record = std::string("P: /devices/") + sysname + "\nN: " + (devnode + 5) +
+                   "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DEVNAME=" + devnode +
+                   "\nE: BUSNUM=" + std::string(devnode + 13, 3) + "\nE: DEVNUM=" + std::string(devnode + 17, 3) +
+                   "\nA: busnum=" + std::to_string(bus) + "\\n\nA: devnum=" + std::to_string(address) +
+                   "\\n\nA: bConfigurationValue=1\\n\nA: speed=" + function->speed() +
+                   "\\n\nH: descriptors=" + hex(function->descriptors()) + "\n";
+    node->device = std::make_unique<UsbfsDevice>(std::move(function), counters);
+    f.nodes.push_back(std::move(node));
+    return f.nodes.back().get();
+}
+
+void withdraw(Node*& node) {
+    if (!node) return;
+    node->device->gone();
+    node->removed = true;
+    node = nullptr;
+}
+
+void publish_fx3(int id, Published& p) {
+    withdraw(p.fx3);
+    p.fx3 = make_node(make_fx3_function(id, p.shape), p.counters);
+}
+
+// The FX3's shape: changing it makes the device enumerate again.
+void bind_shape_setting(Board& board, const char* name, bool Fx3Shape::*field) {
+    const int id = board.id;
+    board.settings.bind(
+        name, [id, field] { return int64_t{face().boards[id].shape.*field}; },
+        [id, field](int64_t v) {
+            if (v != 0 && v != 1) return false;
+            Published& p = face().boards[id];
+            p.shape.*field = v != 0;
+            publish_fx3(id, p);
+            return true;
+        });
+}
+
+void on_plugged(Board& board) {
+    Published& p = face().boards[board.id];
+    const LinkCounters& c = p.counters;
+    board.settings.bind_read_only("usbfs_urbs", [&c] { return c.urbs; });
+    board.settings.bind_read_only("usbfs_max_in_flight", [&c] { return c.max_in_flight; });
+    board.settings.bind_read_only("usbfs_bulk_urbs", [&c] { return c.bulk_urbs; });
+    board.settings.bind_read_only("usbfs_bulk_bytes", [&c] { return c.bulk_bytes; });
+    if (board.revision == kRevisionD) {
+        bind_shape_setting(board, "usbfs_usb2", &Fx3Shape::usb2);
+        bind_shape_setting(board, "usbfs_no_bulk_in", &Fx3Shape::no_bulk_in);
+        publish_fx3(board.id, p);
+    }
+    p.ftdi = make_node(make_ft4232h_function(board.id), p.counters);
+}
+
+void on_leaving(int id) {
+    auto it = face().boards.find(id);
+    if (it == face().boards.end()) return;
+    withdraw(it->second.fx3);
+    withdraw(it->second.ftdi);
+}
+
+const bool g_active = [] {
+    const char* on = std::getenv("KAVREL_EMU_USBFS");
+    if (!on || std::strcmp(on, "1") != 0) return false;
+    face().testbed = umockdev_testbed_new();
+    if (!face().testbed) return false;
+    observe_plugs({on_plugged, on_leaving, sync_testbed});
+    return true;
+}();
+
+}  // namespace
+
+bool active() { return g_active; }
+
+// Brings the testbed in line with the nodes: new ones appear (handler first,
+// so the device can be opened the moment its uevent arrives), gone ones leave.
+void sync_testbed() {
+    Face& f = face();
+    std::vector<Node*> add, remove;
+    {
+        const auto lock = lock_boards();
+        for (auto& [id, p] : f.boards)
+            if (Board* b = find(id); !b || !b->present) {
+                withdraw(p.fx3);
+                withdraw(p.ftdi);
+            }
+        for (auto& n : f.nodes) {
+            if (!n->added && !n->removed) add.push_back(n.get());
+            if (n->added && n->removed) remove.push_back(n.get());
+        }
+        for (Node* n : add) n->added = true;
+        for (Node* n : remove) n->added = false;
+    }
+    for (Node* n : remove) {
+        umockdev_testbed_uevent(f.testbed, n->syspath.c_str(), "remove");
+        umockdev_testbed_remove_device(f.testbed, n->syspath.c_str());
+    }
+    for (Node* n : add) {
+        UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
+        g_signal_connect_after(handler, "handle-ioctl", G_CALLBACK(on_ioctl), n);
+        umockdev_testbed_attach_ioctl(f.testbed, n->devnode.c_str(), handler, nullptr);
+        umockdev_testbed_add_from_string(f.testbed, n->record.c_str(), nullptr);
+        umockdev_testbed_uevent(f.testbed, n->syspath.c_str(), "add");
+    }
+}
+
+}  // namespace kavrel::emu::usbfs

@@ -1,0 +1,72 @@
+// One /dev/bus/usb node of the testbed: the usbfs ioctls libusb issues
+// (capabilities, claim and release, reset, URB submit, reap and discard),
+// answered for the function behind it. Runs on umockdev's worker thread,
+// under the board lock; it never blocks.
+#pragma once
+
+#include <umockdev.h>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
+
+#include "emu/usbfs/usb_function.h"
+
+namespace kavrel::emu::usbfs {
+
+// What the host did to a board's devices (read-only settings).
+struct LinkCounters {
+    int64_t urbs = 0;           // URBs submitted
+    int64_t bulk_urbs = 0;      // bulk URBs submitted
+    int64_t bulk_bytes = 0;     // their buffer lengths
+    int64_t in_flight = 0;      // bulk URBs submitted and not yet reaped
+    int64_t max_in_flight = 0;  // most of them at once
+};
+
+class UsbfsDevice {
+public:
+    UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters);
+    ~UsbfsDevice();
+    UsbfsDevice(const UsbfsDevice&) = delete;
+    UsbfsDevice& operator=(const UsbfsDevice&) = delete;
+
+    // One ioctl; completes the client and returns true when it is ours.
+    bool handle(UMockdevIoctlClient* client);
+    UsbFunction& function() { return *function_; }
+    // The device left: every URB and every later ioctl fails with ENODEV.
+    void gone();
+
+private:
+    struct Urb {
+        UMockdevIoctlData* urb = nullptr;     // the client's struct, kept until reaped
+        UMockdevIoctlData* buffer = nullptr;  // its buffer
+        uint8_t type = 0;
+        uint8_t endpoint = 0;
+        unsigned flags = 0;
+        size_t length = 0;
+        Clock::time_point submitted;
+        bool tried = false;         // bulk IN: the function was asked once
+        bool discarded = false;
+        std::optional<Completion> result;
+    };
+
+    int submit(UMockdevIoctlData* arg);
+    int reap(UMockdevIoctlData* arg);
+    int discard(UMockdevIoctlData* arg);
+    int claim(int interface, bool disconnect);
+    int release(int interface);
+    void try_complete(Urb& u);
+    Completion standard_request(const Setup& setup, std::span<uint8_t> data);
+    void finish(std::list<Urb>::iterator it);
+    bool has_endpoint(uint8_t address) const;
+    int interface_of(uint8_t endpoint) const;
+
+    std::unique_ptr<UsbFunction> function_;
+    LinkCounters& counters_;
+    std::list<Urb> urbs_;  // in submission order
+    std::set<int> claimed_;
+    bool gone_ = false;
+};
+
+}  // namespace kavrel::emu::usbfs
