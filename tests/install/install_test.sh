@@ -186,7 +186,7 @@ step "outside programs through pkg-config and find_package(Kavrel)"
   sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] || fail "pkg-config reports another version"
 build_consumers "$prefix" "$work/outside"
 
-step "installed programs and Python module against virtual boards"
+step "the installed programs and Python module"
 run_programs "$prefix"
 
 step "man pages"

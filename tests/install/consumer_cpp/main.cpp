@@ -16,10 +16,6 @@
 
 namespace {
 
-void check(int32_t status, const char* step) {
-    if (status != KAVREL_OK) throw std::runtime_error(std::string(step) + ": status " + std::to_string(status));
-}
-
 // The serials of the boards found; *status is the library's.
 std::vector<std::string> list_boards(int32_t* status) {
     int32_t count = 0, length = 0;
@@ -36,6 +32,10 @@ std::vector<std::string> list_boards(int32_t* status) {
 }
 
 #ifndef KAVREL_CONSUMER_HARDWARE_ONLY
+void check(int32_t status, const char* step) {
+    if (status != KAVREL_OK) throw std::runtime_error(std::string(step) + ": status " + std::to_string(status));
+}
+
 constexpr char kSerial[] = "OUTSIDE2";
 constexpr uint32_t kSamples = 32768;  // one capture block
 
