@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libusb-1.0-0-dev libftdi1-dev
-  libfftw3-dev libcairo2-dev nlohmann-json3-dev
+  libfftw3-dev libcairo2-dev nlohmann-json3-dev libcli11-dev
   scdoc man-db gzip file dpkg-dev lintian
 )
 
