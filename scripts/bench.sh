@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Release and runs every benchmark program;
-# each prints its throughput next to memcpy of the same bytes in the same run.
+# each prints its throughput next to memcpy of the same bytes in the same run;
+# then the Python capture against the C readback of the same capture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -9,3 +10,7 @@ for program in build/bench/bench/*_bench; do
   echo "== $(basename "$program")"
   "$program" "$@"
 done
+if [ -d build/bench/python/kavrel ]; then
+  echo "== Python capture: Board.capture against the C readback of the same capture"
+  /usr/bin/python3 python/bench/bench_capture.py build/bench
+fi

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libusb-1.0-0-dev libftdi1-dev
   libfftw3-dev libcairo2-dev nlohmann-json3-dev libcli11-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest
   scdoc man-db gzip file dpkg-dev lintian
 )
 
