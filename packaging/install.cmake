@@ -13,7 +13,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(KAVREL_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
-set(KAVREL_PYTHON_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/python3/dist-packages CACHE PATH
+set(KAVREL_PYTHON_INSTALL_DIR lib/python3/dist-packages CACHE PATH
     "Folder the Python package kavrel is installed into")
 set(KAVREL_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kavrel)
 set(KAVREL_PKGCONFIG_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -22,6 +22,7 @@ set(KAVREL_UDEV_INSTALL_DIR lib/udev/rules.d)
 # $ORIGIN-relative search path from an install folder to the libraries.
 function(kavrel_origin_path out from_dir)
   file(RELATIVE_PATH up /${from_dir} /${CMAKE_INSTALL_LIBDIR})
+  string(REGEX REPLACE "/$" "" up "${up}")
   if(up STREQUAL "")
     set(${out} "$ORIGIN" PARENT_SCOPE)
   else()

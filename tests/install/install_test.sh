@@ -108,6 +108,8 @@ build_consumers() {  # prefix, folder for the copies
   if [ $with_emu = 0 ]; then
     make_args=(MODULES=kavrel-brdctl-revd CPPFLAGS=-DKAVREL_CONSUMER_HARDWARE_ONLY)
     cmake_args=(-DKAVREL_CONSUMER_HARDWARE_ONLY=ON)
+  elif [ $with_analysis = 1 ]; then
+    cmake_args=(-DKAVREL_CONSUMER_ANALYSIS=ON)
   fi
   PKG_CONFIG_PATH="$prefix/lib/pkgconfig" make -s -C "$dir/consumer_c" "${make_args[@]}" >"$dir/c.log" 2>&1 ||
     { cat "$dir/c.log" >&2; fail "the pkg-config program does not build against $prefix"; }

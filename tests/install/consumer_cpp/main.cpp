@@ -1,10 +1,16 @@
 // An outside C++ program built through find_package(Kavrel): plugs a
 // virtual board with one tone, lists the boards, captures and checks that the
-// samples swing round mid-scale as the tone does. Built for a hardware-only
-// install it lists the boards, of which this machine has none.
+// samples swing round mid-scale as the tone does; with the analysis library
+// (KAVREL_CONSUMER_ANALYSIS) it also measures the tone. Built for a
+// hardware-only install it lists the boards, of which this machine has none.
 #include <kavrel/brdctl.h>
 #ifndef KAVREL_CONSUMER_HARDWARE_ONLY
 #include <kavrel/emu.h>
+#endif
+#ifdef KAVREL_CONSUMER_ANALYSIS
+#include <kavrel/analysis.h>
+
+#include <cmath>
 #endif
 
 #include <algorithm>
@@ -90,6 +96,24 @@ int main() try {
     // Half of full scale each side of the offset-binary mid-point 32768.
     if (*low < 16300 || *low > 16450 || *high < 49100 || *high > 49250)
         throw std::runtime_error("the samples are not the tone");
+#ifdef KAVREL_CONSUMER_ANALYSIS
+    // Offset-binary codes to the signed values the metrics take.
+    std::vector<int16_t> values(x.size());
+    std::transform(x.begin(), x.end(), values.begin(), [](uint16_t c) { return static_cast<int16_t>(c ^ 0x8000); });
+    const kavrel_samples in{values.data(), KAVREL_SAMPLE_I16, static_cast<int64_t>(values.size()), 1,
+                            KAVREL_LAYOUT_PLANAR};
+    kavrel_analysis_options options;
+    kavrel_analysis_options_default(&options);
+    kavrel_analysis_result r;
+    if (kavrel_analyze(&in, 0, &options, &r) != KAVREL_ANALYSIS_OK)
+        throw std::runtime_error(std::string("analysis: ") + kavrel_analysis_last_error());
+    std::printf("tone at %.6f cycles/sample, %.2f dBFS, SNR %.1f dB\n", r.fundamental_hz, r.fundamental_dbfs,
+                r.snr_db);
+    // A noiseless half-scale tone: -6 dBFS, and only quantisation noise.
+    if (std::fabs(r.fundamental_hz - 0.015625) > 1e-6 || std::fabs(r.fundamental_dbfs + 6.02) > 0.1 ||
+        r.snr_db < 85)
+        throw std::runtime_error("the metrics are not those of the tone");
+#endif
 #endif
     return 0;
 } catch (const std::exception& e) {
