@@ -4,7 +4,7 @@
 # top-level CMakeLists.txt, so every target it installs already exists; a
 # target this build does not define is left out.
 
-# The design fixes P/lib (P/lib/pkgconfig, the programs' $ORIGIN/../lib, the
+# The documented layout is P/lib (P/lib/pkgconfig, the programs' $ORIGIN/../lib, the
 # Python module under P/lib/python3), so the default is lib whatever the
 # distribution would pick; everything below follows a libdir given on the
 # command line.

@@ -15,6 +15,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 here=$(cd "$(dirname "$0")" && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # The pieces this build has beside the board libraries (packaging/install.cmake).
 has() { grep -qx "$1" "$build/packaging/install_pieces"; }
 with_emu=0 with_kavrel=0 with_analysis=0 with_python=0
@@ -44,7 +45,7 @@ expected_files() {
     libs+=(kavrel_analysis) pcs+=(kavrel-analysis) headers+=(analysis.h) man+=(man3/kavrel-analysis.3.gz)
   fi
   local l
-  for l in "${libs[@]}"; do printf 'lib/lib%s.so%s\n' "$l" "" "$l" .1 "$l" .1.0.0; done
+  for l in "${libs[@]}"; do printf 'lib/lib%s.so%s\n' "$l" "" "$l" ".${version%%.*}" "$l" ".$version"; done
   printf 'lib/pkgconfig/%s.pc\n' "${pcs[@]}"
   printf 'include/kavrel/%s\n' "${headers[@]}"
   printf 'bin/%s\n' "${programs[@]}"
@@ -68,7 +69,7 @@ installed_files() {
   (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' |
     sed -E 's|(dist-packages/kavrel/_kavrel)[^/]*\.so$|\1*.so|' |
     grep -Ev 'dist-packages/kavrel/.+\.py$' || true;
-   [ -f "$1/lib/python3/dist-packages/kavrel/__init__.py" ] && echo lib/python3/dist-packages/kavrel/__init__.py) |
+   if [ -f "$1/lib/python3/dist-packages/kavrel/__init__.py" ]; then echo lib/python3/dist-packages/kavrel/__init__.py; fi) |
     sort -u
 }
 
@@ -184,8 +185,8 @@ done
 [ "$(grep -cv -e '^#' -e '^$' "$rules")" = 4 ] || fail "70-kavrel.rules has rules beyond the board's four ids"
 
 step "outside programs through pkg-config and find_package(Kavrel)"
-[ "$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion kavrel-brdctl-revd)" = "$(
-  sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] || fail "pkg-config reports another version"
+[ "$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --modversion kavrel-brdctl-revd)" = "$version" ] ||
+  fail "pkg-config reports another version than $version"
 build_consumers "$prefix" "$work/outside"
 
 step "the installed programs and Python module"
