@@ -1,4 +1,5 @@
 // Listing, opening, closing and resetting the FX3 device.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,17 +16,31 @@ constexpr uint8_t kIdentificationRequest = 0xE0;
 constexpr uint8_t kSerialRequest = 0xE1;
 constexpr size_t kIdentificationChars = 12;
 constexpr size_t kSerialChars = 8;
+constexpr unsigned kSuperSpeedMbps = 5000;
+
+// An FX3 on a USB 2 port moves a tenth of the data: said once, so a slow
+// capture is not taken for a fault.
+void warn_below_super_speed(unsigned mbps) {
+    static bool warned = false;
+    if (mbps == 0 || mbps >= kSuperSpeedMbps || warned) return;
+    warned = true;
+    std::fprintf(stderr,
+                 "hostlink: the FX3 is connected at %u Mbit/s, below SuperSpeed: expect at most about 40 MB/s "
+                 "of bulk data instead of about 400 MB/s (use a USB 3 port and cable)\n",
+                 mbps);
+}
 
 int32_t open_device(int32_t index) {
     State& s = state();
     if (!s.listed) return HOSTLINK_NO_DEVICE_LIST;
     if (s.open) return HOSTLINK_ALREADY_OPEN;
     if (index < 0 || static_cast<size_t>(index) >= s.devices.size()) return HOSTLINK_OPEN_FAILED;
-    auto device = s.devices[static_cast<size_t>(index)]->open();
+    auto device = s.devices[static_cast<size_t>(index)]->open(true);
     if (!device) return HOSTLINK_OPEN_FAILED;
     const auto choice = choose_endpoints(device->endpoints());
     s.bulk_in = choice.bulk_in;
     s.bulk_out = choice.bulk_out;
+    warn_below_super_speed(device->speed_mbps());
     s.open = std::move(device);
     if (!choice.has_control) return HOSTLINK_NO_CONTROL_ENDPOINT;
     return HOSTLINK_OK;
@@ -33,6 +48,9 @@ int32_t open_device(int32_t index) {
 
 void close_device() {
     State& s = state();
+    cancel_in_flight();
+    s.read_transfer.reset();
+    for (Slot& slot : s.slots) slot = Slot{};
     s.open.reset();
     s.bulk_in.reset();
     s.bulk_out.reset();
@@ -104,7 +122,7 @@ int32_t Close_FX3(void) {
 int32_t Reset_FX3(void) {
     // A reset that fails leaves the device as it was; the call reports nothing.
     return kavrel::c_guard<int32_t>(HOSTLINK_OK, [] {
-        if (state().open) state().open->reset();
+        reset_device();
         return HOSTLINK_OK;
     });
 }

@@ -36,7 +36,7 @@ std::optional<std::vector<uint8_t>> read_file(const char* path) {
 int32_t download_to_ram(const char* path) {
     // A device list of its own: the device of the other functions is untouched.
     auto devices = usb::list_devices();
-    std::unique_ptr<usb::Device> device = devices.empty() ? nullptr : devices[0]->open();
+    std::unique_ptr<usb::Device> device = devices.empty() ? nullptr : devices[0]->open(false);
     if (!device) return HOSTLINK_FAILED;
     uint8_t probe = 0;
     if (!boot_request(*device, true, 0, {&probe, 1})) return HOSTLINK_FAILED;

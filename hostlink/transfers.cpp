@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kRegisterWrite = 0xBA;
 constexpr uint8_t kRegisterRead = 0xBB;
-constexpr unsigned kBulkWaitMs = 3000;
 
 uint16_t high_half(uint32_t address) { return static_cast<uint16_t>(address >> 16); }
 uint16_t low_half(uint32_t address) { return static_cast<uint16_t>(address & 0xFFFF); }
@@ -27,21 +26,23 @@ int32_t guarded_request(bool device_to_host, uint8_t request, uint16_t value, ui
 int32_t bulk_read(uint32_t count, uint8_t* data) {
     State& s = state();
     if (!s.open || !s.bulk_in || (data == nullptr && count > 0)) return HOSTLINK_BULK_READ_FAILED;
-    auto transfer = s.open->begin_bulk_in(*s.bulk_in, {data, count});
-    if (!transfer || transfer->start_failed()) return HOSTLINK_BULK_READ_FAILED;
+    if (!s.read_transfer) s.read_transfer = s.open->bulk_transfer(*s.bulk_in);
+    usb::BulkTransfer* transfer = s.read_transfer.get();
+    const std::span<uint8_t> buffer(data, count);
+    if (!transfer || !transfer->start(buffer, kEndpointTimeoutMs)) return HOSTLINK_BULK_READ_FAILED;
 
-    // Up to three waits, the device reset after each of the first two failures.
+    // Up to three waits, the device reset after each of the first two
+    // failures; the transfer is taken back before the reset (reset_device)
+    // and started again after it.
     bool completed = transfer->wait(kBulkWaitMs);
     for (int retry = 0; retry < 2 && !completed; ++retry) {
-        s.open->reset();
+        reset_device();
+        if (!transfer->start(buffer, kEndpointTimeoutMs)) return HOSTLINK_BULK_READ_FAILED;
         completed = transfer->wait(kBulkWaitMs);
     }
-    if (!completed && transfer->pending()) {
-        transfer->abort();
-        transfer->wait(kBulkWaitMs);
-    }
+    if (!completed) cancel_and_reap(*transfer);
     size_t received = 0;
-    if (!transfer->finish(received) || !completed) return HOSTLINK_BULK_READ_FAILED;
+    if (!completed || !transfer->finish(received)) return HOSTLINK_BULK_READ_FAILED;
     // A short transfer would leave part of the caller's buffer stale.
     return received == count ? HOSTLINK_OK : HOSTLINK_BULK_READ_FAILED;
 }

@@ -10,6 +10,7 @@ packages=(
   libfftw3-dev libcairo2-dev nlohmann-json3-dev libcli11-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   scdoc man-db gzip file dpkg-dev lintian
+  umockdev libumockdev-dev libglib2.0-dev
 )
 
 missing=()

@@ -10,7 +10,9 @@ jobs=$(nproc)
 
 echo "== plain build and tests"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -LE usbfs
+echo "== end-to-end suites again on the usbfs face (libusb-1.0 and libftdi1 under umockdev)"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -L usbfs
 
 echo "== hardware-only build: installs, and outside programs link against it"
 ./scripts/build.sh build/hardware -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON -DKAVREL_VIRTUAL_BACKENDS=OFF \
@@ -19,8 +21,12 @@ echo "== hardware-only build: installs, and outside programs link against it"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+# umockdev's preload comes before the sanitizer runtime in the usbfs runs.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE usbfs
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L usbfs
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 fuzz_seconds=${KAVREL_FUZZ_SECONDS:-10}
 echo "== libFuzzer targets, ${fuzz_seconds} s each"

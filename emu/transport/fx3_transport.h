@@ -14,6 +14,10 @@
 
 namespace kavrel::emu::transport {
 
+// The FX3's bulk endpoints, on either face.
+inline constexpr uint8_t kFx3BulkOut = 0x01;
+inline constexpr uint8_t kFx3BulkIn = 0x81;
+
 struct Fx3Device {
     int board;
 };

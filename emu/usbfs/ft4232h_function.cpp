@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <vector>
@@ -91,12 +93,20 @@ public:
     }
     const char* speed() const override { return "480"; }
     bool present() const override { return find_present(board_) != nullptr; }
-    bool claim(int interface) override { return vt::ftdi_open(board_, interface); }
+    bool claim(int interface) override {
+        if (!vt::ftdi_open(board_, interface)) return false;
+        just_opened_[static_cast<size_t>(interface)] = true;
+        return true;
+    }
     void release(int interface) override { vt::ftdi_close(board_, interface); }
 
     Completion control(const Setup& s, std::span<uint8_t> data) override {
         const int port = (s.index & 0xFF) - 1;
         if (port < 0 || port >= kPorts) return {-EPIPE, 0};
+        // libftdi1 resets a port as part of opening it; the port is in its
+        // reset state already, and the reset is not one the host asked for.
+        const bool opening = std::exchange(just_opened_[static_cast<size_t>(port)], false);
+        if (opening && s.request == kReset && s.value == kResetPort) return {0, 0};
         const bool ok = request(port, s, data);
         return ok ? Completion{0, s.in() ? data.size() : 0} : Completion{-EPIPE, 0};
     }
@@ -122,12 +132,20 @@ public:
             const auto latency = std::chrono::milliseconds(std::max<int>(1, p->config.latency_ms));
             if (Clock::now() - submitted < latency) return std::nullopt;
             if (out.size() < kStatusBytes) return Completion{-EOVERFLOW, 0};
+            // A transfer that faults strike, though no byte reaches the port's reads.
+            Board* b = find_present(board_);
+            if (!b || !b->transfer({"ftdi_read"})) return Completion{-EPROTO, 0};
             std::copy_n(kModemStatus, kStatusBytes, out.begin());
             return Completion{0, kStatusBytes};
         }
         std::vector<uint8_t> bytes(want);
         size_t got = 0;
         if (!vt::ftdi_read(board_, port, bytes, got)) return Completion{-EPROTO, 0};
+        // A read cut short by a fault loses the rest, as bytes lost on the way.
+        if (got < want) {
+            std::vector<uint8_t> lost(want - got);
+            p->read(lost);
+        }
         size_t at = 0;
         size_t from = 0;
         do {
@@ -175,10 +193,7 @@ private:
         case kData:
             return configure(port, [](kavrel_emu_ftdi_config&) {});
         case kBaudRate: {
-            // libftdi1 asks bit-bang rates four times faster than the pins move.
-            const BridgePort* p = bridge_port(port);
-            const bool bit_bang = p && p->state().mode != kModeReset;
-            const uint32_t rate = baud_of_divisor(s.value, s.index) / (bit_bang ? 4 : 1);
+            const uint32_t rate = baud_of_divisor(s.value, s.index);
             return configure(port, [rate](kavrel_emu_ftdi_config& c) { c.baud_rate = rate; });
         }
         case kPollModemStatus:
@@ -211,6 +226,7 @@ private:
     }
 
     int board_;
+    std::array<bool, kPorts> just_opened_{};
 };
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 
 namespace vt = kavrel::emu::transport;
 
-constexpr uint8_t kBulkOut = 0x01;
-constexpr uint8_t kBulkIn = 0x81;
+constexpr uint8_t kBulkOut = vt::kFx3BulkOut;
+constexpr uint8_t kBulkIn = vt::kFx3BulkIn;
 
 class Fx3Function final : public UsbFunction {
 public:

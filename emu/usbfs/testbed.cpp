@@ -1,6 +1,8 @@
 #include "emu/usbfs/testbed.h"
 
+#include <sys/stat.h>
 #include <umockdev.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,12 @@ gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
     // A cable pulled by an injected fault: the board's devices leave the bus.
     if (left) sync_testbed();
     return TRUE;
+}
+
+void on_vanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto* node = static_cast<Node*>(data);
+    const auto lock = lock_boards();
+    if (node->device) node->device->vanished(client);
 }
 
 // Makes a node for `function` with the next free bus address.
@@ -157,6 +165,16 @@ const bool g_active = [] {
     return true;
 }();
 
+// The testbed's node is an empty file, which mmap would map as memory that
+// cannot be touched; the kernel's usbfs mmap is not emulated, so the node
+// becomes a FIFO, where mmap fails and libusb_dev_mem_alloc falls back.
+void make_unmappable(const std::string& devnode) {
+    gchar* root = umockdev_testbed_get_root_dir(face().testbed);
+    const std::string path = std::string(root) + devnode;
+    g_free(root);
+    if (::unlink(path.c_str()) == 0) ::mkfifo(path.c_str(), 0666);
+}
+
 }  // namespace
 
 bool active() { return g_active; }
@@ -187,8 +205,10 @@ void sync_testbed() {
     for (Node* n : add) {
         UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
         g_signal_connect_after(handler, "handle-ioctl", G_CALLBACK(on_ioctl), n);
+        g_signal_connect(handler, "client-vanished", G_CALLBACK(on_vanished), n);
         umockdev_testbed_attach_ioctl(f.testbed, n->devnode.c_str(), handler, nullptr);
         umockdev_testbed_add_from_string(f.testbed, n->record.c_str(), nullptr);
+        make_unmappable(n->devnode);
         umockdev_testbed_uevent(f.testbed, n->syspath.c_str(), "add");
     }
 }

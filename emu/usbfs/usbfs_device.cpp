@@ -65,24 +65,48 @@ int UsbfsDevice::interface_of(uint8_t endpoint) const {
     return -1;
 }
 
-int UsbfsDevice::claim(int interface, bool disconnect) {
+int UsbfsDevice::claim(UMockdevIoctlClient* client, int interface, bool disconnect) {
     const auto d = function_->descriptors();
     const int interfaces = d.size() > 22 ? d[18 + 4] : 0;  // bNumInterfaces
     // libusb tells a missing interface by these two errors.
     if (interface < 0 || interface >= interfaces) return disconnect ? -EINVAL : -ENOENT;
-    if (claimed_.count(interface)) return 0;
+    if (auto it = claimed_.find(interface); it != claimed_.end()) return it->second == client ? 0 : -EBUSY;
     if (!function_->claim(interface)) return -EBUSY;
-    claimed_.insert(interface);
+    claimed_[interface] = client;
     return 0;
 }
 
-int UsbfsDevice::release(int interface) {
-    if (!claimed_.erase(interface)) return -EINVAL;
+int UsbfsDevice::release(UMockdevIoctlClient* client, int interface) {
+    auto it = claimed_.find(interface);
+    if (it == claimed_.end() || it->second != client) return -EINVAL;
+    claimed_.erase(it);
     function_->release(interface);
     return 0;
 }
 
-int UsbfsDevice::submit(UMockdevIoctlData* arg) {
+void UsbfsDevice::vanished(UMockdevIoctlClient* client) {
+    for (auto it = urbs_.begin(); it != urbs_.end();) {
+        if (it->client != client) {
+            ++it;
+            continue;
+        }
+        it->result = Completion{-ENODEV, 0};
+        finish(it);
+        g_object_unref(it->buffer);
+        g_object_unref(it->urb);
+        it = urbs_.erase(it);
+    }
+    for (auto it = claimed_.begin(); it != claimed_.end();) {
+        if (it->second == client) {
+            if (!gone_) function_->release(it->first);
+            it = claimed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int UsbfsDevice::submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     UMockdevIoctlData* urb_data = nullptr;
     auto* urb = resolve<usbdevfs_urb>(arg, sizeof(usbdevfs_urb), &urb_data);
     if (!urb) return -EFAULT;
@@ -93,7 +117,7 @@ int UsbfsDevice::submit(UMockdevIoctlData* arg) {
     else if (control && (urb->endpoint & 0x7F) != 0) r = -ENOENT;
     else if (control && length < 8) r = -EINVAL;
     else if (!control && !has_endpoint(urb->endpoint)) r = -ENOENT;
-    else if (!control && claim(interface_of(urb->endpoint), false) != 0) r = -EBUSY;
+    else if (!control && claim(client, interface_of(urb->endpoint), false) != 0) r = -EBUSY;
     else if (g_memory_in_flight + length > kMemoryLimit) r = -ENOMEM;
     UMockdevIoctlData* buffer = nullptr;
     if (r == 0) {
@@ -105,6 +129,7 @@ int UsbfsDevice::submit(UMockdevIoctlData* arg) {
         return r;
     }
     Urb u;
+    u.client = client;
     u.urb = urb_data;
     u.buffer = buffer;
     u.type = urb->type;
@@ -188,10 +213,11 @@ void UsbfsDevice::finish(std::list<Urb>::iterator it) {
     if (u.type == USBDEVFS_URB_TYPE_BULK) --counters_.in_flight;
 }
 
-int UsbfsDevice::reap(UMockdevIoctlData* arg) {
+int UsbfsDevice::reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     std::set<uint8_t> waiting;  // endpoints whose oldest URB is not done
     for (auto it = urbs_.begin(); it != urbs_.end(); ++it) {
         Urb& u = *it;
+        if (u.client != client) continue;
         if (u.discarded && !u.result) u.result = Completion{-ENOENT, 0};
         if (!u.result && !waiting.count(u.endpoint)) try_complete(u);
         if (!u.result) {
@@ -202,22 +228,23 @@ int UsbfsDevice::reap(UMockdevIoctlData* arg) {
         UMockdevIoctlData* slot = umockdev_ioctl_data_resolve(arg, 0, sizeof(void*), nullptr);
         if (slot) {
             umockdev_ioctl_data_set_ptr(slot, 0, u.urb);
-            g_object_unref(slot);
+            release_after_.push_back(slot);
         }
-        g_object_unref(u.buffer);
-        g_object_unref(u.urb);
+        // umockdev writes the URB back when the ioctl completes: keep it till then.
+        release_after_.push_back(u.buffer);
+        release_after_.push_back(u.urb);
         urbs_.erase(it);
         return slot ? 0 : -EFAULT;
     }
     return -EAGAIN;
 }
 
-int UsbfsDevice::discard(UMockdevIoctlData* arg) {
+int UsbfsDevice::discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
     if (static_cast<size_t>(arg->data_len) < sizeof(void*)) return -EINVAL;
     gulong address = 0;
     std::memcpy(&address, arg->data, sizeof address);
     for (Urb& u : urbs_)
-        if (u.urb->client_addr == address && !u.result) {
+        if (u.client == client && u.urb->client_addr == address && !u.result) {
             u.discarded = true;
             return 0;
         }
@@ -240,17 +267,17 @@ bool UsbfsDevice::handle(UMockdevIoctlClient* client) {
         else r = -EFAULT;
         break;
     case USBDEVFS_CLAIMINTERFACE:
-        r = resolve<unsigned>(arg, sizeof(unsigned), &d) ? claim(static_cast<int>(*reinterpret_cast<unsigned*>(d->data)), false)
+        r = resolve<unsigned>(arg, sizeof(unsigned), &d) ? claim(client, static_cast<int>(*reinterpret_cast<unsigned*>(d->data)), false)
                                                          : -EFAULT;
         break;
     case USBDEVFS_DISCONNECT_CLAIM:
         if (auto* c = resolve<usbdevfs_disconnect_claim>(arg, sizeof(usbdevfs_disconnect_claim), &d))
-            r = claim(static_cast<int>(c->interface), true);
+            r = claim(client, static_cast<int>(c->interface), true);
         else
             r = -EFAULT;
         break;
     case USBDEVFS_RELEASEINTERFACE:
-        r = resolve<unsigned>(arg, sizeof(unsigned), &d) ? release(static_cast<int>(*reinterpret_cast<unsigned*>(d->data)))
+        r = resolve<unsigned>(arg, sizeof(unsigned), &d) ? release(client, static_cast<int>(*reinterpret_cast<unsigned*>(d->data)))
                                                          : -EFAULT;
         break;
     case USBDEVFS_GETDRIVER:
@@ -269,21 +296,23 @@ bool UsbfsDevice::handle(UMockdevIoctlClient* client) {
         r = function_->reset() ? 0 : -ENODEV;
         break;
     case USBDEVFS_SUBMITURB:
-        r = submit(arg);
+        r = submit(client, arg);
         break;
     case USBDEVFS_REAPURB:  // never blocks here: the worker must not wait
     case USBDEVFS_REAPURBNDELAY:
-        r = reap(arg);
+        r = reap(client, arg);
         break;
     case USBDEVFS_DISCARDURB:
-        r = discard(arg);
+        r = discard(client, arg);
         break;
     default:
         r = -ENOTTY;
         break;
     }
-    if (d) g_object_unref(d);
     umockdev_ioctl_client_complete(client, r < 0 ? -1 : r, r < 0 ? -r : 0);
+    if (d) g_object_unref(d);
+    for (UMockdevIoctlData* kept : release_after_) g_object_unref(kept);
+    release_after_.clear();
     return true;
 }
 

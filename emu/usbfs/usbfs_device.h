@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "emu/usbfs/usb_function.h"
 
@@ -36,9 +38,12 @@ public:
     UsbFunction& function() { return *function_; }
     // The device left: every URB and every later ioctl fails with ENODEV.
     void gone();
+    // A host closed its file: its URBs and claims go.
+    void vanished(UMockdevIoctlClient* client);
 
 private:
     struct Urb {
+        UMockdevIoctlClient* client = nullptr;  // the open file that submitted it
         UMockdevIoctlData* urb = nullptr;     // the client's struct, kept until reaped
         UMockdevIoctlData* buffer = nullptr;  // its buffer
         uint8_t type = 0;
@@ -51,11 +56,11 @@ private:
         std::optional<Completion> result;
     };
 
-    int submit(UMockdevIoctlData* arg);
-    int reap(UMockdevIoctlData* arg);
-    int discard(UMockdevIoctlData* arg);
-    int claim(int interface, bool disconnect);
-    int release(int interface);
+    int submit(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    int reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    int discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+    int claim(UMockdevIoctlClient* client, int interface, bool disconnect);
+    int release(UMockdevIoctlClient* client, int interface);
     void try_complete(Urb& u);
     Completion standard_request(const Setup& setup, std::span<uint8_t> data);
     void finish(std::list<Urb>::iterator it);
@@ -65,7 +70,8 @@ private:
     std::unique_ptr<UsbFunction> function_;
     LinkCounters& counters_;
     std::list<Urb> urbs_;  // in submission order
-    std::set<int> claimed_;
+    std::map<int, UMockdevIoctlClient*> claimed_;  // interface -> the file holding it
+    std::vector<UMockdevIoctlData*> release_after_;  // reaped, freed once the ioctl completed
     bool gone_ = false;
 };
 

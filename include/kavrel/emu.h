@@ -344,7 +344,29 @@
  * kavrel_emu_jtag_image copies up to `capacity` bytes of that image and
  * returns its whole length (out may be null; 0 for a board without the chain).
  *
- * Threads: none; not to be called concurrently with the libraries. */
+ * The usbfs face: in a process run under umockdev-wrapper with
+ * KAVREL_EMU_USBFS=1 (decided when kavrel_emu loads, before any libusb_init
+ * or ftdi_new), every plugged board is also a pair of kernel-level USB
+ * devices: its FX3 as 04B4:00F3 (revision D; SuperSpeed, bulk OUT 0x01 and
+ * IN 0x81 of 1024-byte packets) and its bridge as an FT4232H (0403:6011,
+ * bcdDevice 0x0800, interfaces A-D, serial string the board's serial,
+ * product "KAVREL72"). libusb-1.0 and libftdi1 reach them as hardware and
+ * the virtual backends then list no board. Unplugging removes the devices:
+ * later transfers fail with ENODEV, pending ones when their time-out runs
+ * out. Faults apply as on the virtual face, but a partial "ftdi_write"
+ * (libftdi1 sends the rest), "ftdi_ports" other than 4, port descriptions
+ * and the port time-outs and transfer sizes of kavrel_emu_ftdi_port_state
+ * (libftdi1 keeps them on the host) are virtual-face only. Settings there:
+ *   "usbfs_urbs"              read: URBs the host submitted to the board's devices
+ *   "usbfs_max_in_flight"     read: most bulk URBs in flight at once
+ *   "usbfs_bulk_urbs"         read: bulk URBs submitted
+ *   "usbfs_bulk_bytes"        read: their buffer bytes
+ *   "usbfs_usb2"              1: the FX3 enumerates again at high speed (USB 2)
+ *   "usbfs_no_bulk_in"        1: the FX3 enumerates again without its bulk IN endpoint
+ *
+ * Threads: none are created here; one lock guards every board, since under
+ * the usbfs face umockdev's worker thread runs the models while the host's
+ * thread calls these functions. */
 #ifndef KAVREL_EMU_H
 #define KAVREL_EMU_H
 

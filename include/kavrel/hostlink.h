@@ -4,7 +4,8 @@
  * device; every function works on that device. Calling order:
  * Get_Device_List, Initialize_FX3, transfers, Close_FX3.
  *
- * Threads: none are created and nothing is locked; calls must not overlap. */
+ * Threads: the library creates none and locks nothing; calls must not
+ * overlap. (libusb-1.0 runs an event thread of its own from its first use.) */
 #ifndef KAVREL_HOSTLINK_H
 #define KAVREL_HOSTLINK_H
 
@@ -79,6 +80,30 @@ KAVREL_EXPORT int32_t FPGA_FPP_Fw_Dwnld(const char *path);
  * 0; 1 no device 0 or no boot loader; 6010 file cannot be opened; 6011 not a
  * valid image; 6012 a boot-loader transfer failed. */
 KAVREL_EXPORT int32_t Dwld_Fw_To_FX3_RAM(const char *path);
+
+/* Overlapped bulk transfers, for a caller that keeps the link busy: up to
+ * HOSTLINK_SLOTS transfers in flight at once, each into or out of its slot's
+ * own buffer of HOSTLINK_SLOT_BYTES (kept while the device is open; the
+ * kernel's DMA memory where it offers it). Each transfer carries the 10000 ms
+ * endpoint time-out. A failed wait, Reset_FX3 and Close_FX3 cancel and take
+ * back every transfer in flight before they go on. */
+#define HOSTLINK_SLOTS 4
+#define HOSTLINK_SLOT_BYTES (512u * 1024u)
+
+/* The slot's buffer, or NULL when no device is open or the slot is not 0..3. */
+KAVREL_EXPORT uint8_t *hostlink_slot_buffer(int32_t slot);
+/* Starts a bulk read of `count` bytes into the slot's buffer: 0, or 6008 (no
+ * device, no bulk IN endpoint, slot busy, count 0 or above the slot size, or
+ * the transfer could not start). */
+KAVREL_EXPORT int32_t hostlink_read_begin(int32_t slot, uint32_t count);
+/* Starts a bulk write of the first `count` bytes of the slot's buffer: 0 or 6009. */
+KAVREL_EXPORT int32_t hostlink_write_begin(int32_t slot, uint32_t count);
+/* Waits for the slot's transfer: 0 when all its bytes moved; else 6008 for a
+ * read, 6009 for a write (failed, short, or not done within 10000 ms), and
+ * every transfer in flight has been cancelled. */
+KAVREL_EXPORT int32_t hostlink_wait(int32_t slot);
+/* Cancels every transfer in flight and takes it back. */
+KAVREL_EXPORT void hostlink_cancel(void);
 
 KAVREL_EXTERN_C_END
 

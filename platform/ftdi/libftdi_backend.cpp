@@ -8,9 +8,11 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "platform/ftdi/chip_naming.h"
 #include "platform/ftdi/port.h"
+#include "platform/trace.h"
 #include "platform/usb/libusb_endpoints.h"
 
 namespace kavrel::ftdi {
@@ -33,7 +35,15 @@ ftdi_context* lister() {
     return ctx;
 }
 
-FT_STATUS done(int r) { return r < 0 ? FT_IO_ERROR : FT_OK; }
+// The status of a libftdi1 call; a failure is traced with libftdi1's reason.
+FT_STATUS checked(ftdi_context* ctx, const char* call, int r) {
+    if (r >= 0) return FT_OK;
+    platform::trace_failure("kavrel_ftdi", call, ftdi_get_error_string(ctx));
+    return FT_IO_ERROR;
+}
+
+// One libftdi1 call on the port's context, by name for the trace.
+#define KAVREL_FTDI_CALL(function, ...) checked(ctx_, #function, function(ctx_ __VA_OPT__(, ) __VA_ARGS__))
 
 int as_int(size_t n) { return static_cast<int>(std::min<size_t>(n, INT_MAX)); }
 
@@ -42,7 +52,7 @@ int usb_timeout(DWORD ms) { return static_cast<int>(std::clamp<DWORD>(ms, 1, INT
 
 class LibftdiPort final : public Port {
 public:
-    explicit LibftdiPort(ftdi_context* ctx) : ctx_(ctx) {
+    LibftdiPort(ftdi_context* ctx, DWORD chip) : ctx_(ctx), chip_(chip) {
         ctx_->usb_read_timeout = kDefaultTimeoutMs;
         ctx_->usb_write_timeout = kDefaultTimeoutMs;
     }
@@ -53,15 +63,15 @@ public:
 
     FT_STATUS reset() override {
         pending_.clear();
-        return done(ftdi_usb_reset(ctx_));
+        return KAVREL_FTDI_CALL(ftdi_usb_reset);
     }
     FT_STATUS set_usb_parameters(DWORD in_size, DWORD out_size) override {
-        if (const FT_STATUS s = done(ftdi_read_data_set_chunksize(ctx_, in_size)); s != FT_OK) return s;
-        return done(ftdi_write_data_set_chunksize(ctx_, out_size));
+        if (const FT_STATUS s = KAVREL_FTDI_CALL(ftdi_read_data_set_chunksize, in_size); s != FT_OK) return s;
+        return KAVREL_FTDI_CALL(ftdi_write_data_set_chunksize, out_size);
     }
     FT_STATUS set_chars(UCHAR event, UCHAR event_enable, UCHAR error, UCHAR error_enable) override {
-        if (const FT_STATUS s = done(ftdi_set_event_char(ctx_, event, event_enable)); s != FT_OK) return s;
-        return done(ftdi_set_error_char(ctx_, error, error_enable));
+        if (const FT_STATUS s = KAVREL_FTDI_CALL(ftdi_set_event_char, event, event_enable); s != FT_OK) return s;
+        return KAVREL_FTDI_CALL(ftdi_set_error_char, error, error_enable);
     }
     FT_STATUS set_timeouts(DWORD read_ms, DWORD write_ms) override {
         read_timeout_ms_ = read_ms;
@@ -69,38 +79,48 @@ public:
         ctx_->usb_write_timeout = usb_timeout(write_ms);
         return FT_OK;
     }
-    FT_STATUS set_latency(UCHAR ms) override { return done(ftdi_set_latency_timer(ctx_, ms)); }
+    FT_STATUS set_latency(UCHAR ms) override { return KAVREL_FTDI_CALL(ftdi_set_latency_timer, ms); }
     FT_STATUS purge(bool rx, bool tx) override {
         FT_STATUS s = FT_OK;
         if (rx) {
             pending_.clear();
-            s = done(ftdi_tciflush(ctx_));
+            s = KAVREL_FTDI_CALL(ftdi_tciflush);
         }
-        if (tx && s == FT_OK) s = done(ftdi_tcoflush(ctx_));
+        if (tx && s == FT_OK) s = KAVREL_FTDI_CALL(ftdi_tcoflush);
         return s;
     }
     FT_STATUS set_baud_rate(DWORD rate) override {
+        // In a bit mode libftdi1 asks the chip for four times the rate it is
+        // given; the chip is to get the rate as asked.
+        if (mode_ != BITMODE_RESET) rate = std::max<DWORD>(1, rate / 4);
         const int r = ftdi_set_baudrate(ctx_, as_int(rate));
-        return r == -1 ? FT_STATUS{FT_INVALID_BAUD_RATE} : done(r);
+        return r == -1 ? FT_STATUS{FT_INVALID_BAUD_RATE} : checked(ctx_, "ftdi_set_baudrate", r);
     }
     FT_STATUS set_bit_mode(UCHAR mask, UCHAR mode) override {
-        const FT_STATUS s = done(ftdi_set_bitmode(ctx_, mask, mode));
+        if (!chip_has_mode(mode)) return FT_INVALID_PARAMETER;
+        const FT_STATUS s = KAVREL_FTDI_CALL(ftdi_set_bitmode, mask, mode);
         if (s == FT_OK) mode_ = mode;
         return s;
     }
-    FT_STATUS get_bit_mode(UCHAR& pins) override { return done(ftdi_read_pins(ctx_, &pins)); }
+    FT_STATUS get_bit_mode(UCHAR& pins) override { return KAVREL_FTDI_CALL(ftdi_read_pins, &pins); }
     FT_STATUS queue_status(DWORD& waiting) override {
-        const FT_STATUS s = pull();
+        const FT_STATUS pulled = pull();
+        const FT_STATUS s = pulled != FT_OK ? pulled : receive_failure();
         waiting = static_cast<DWORD>(std::min<size_t>(pending_.size(), UINT32_MAX));
         return s;
     }
     FT_STATUS read(std::span<uint8_t> out, DWORD& got) override {
         size_t n = take(out);
+        if (const FT_STATUS s = receive_failure(); s != FT_OK) {
+            got = static_cast<DWORD>(n);
+            return s;
+        }
         const auto deadline = Clock::now() + std::chrono::milliseconds(read_timeout_ms_);
         // Each USB read returns within the latency time, data or not.
         while (n < out.size()) {
             const int r = ftdi_read_data(ctx_, out.data() + n, as_int(out.size() - n));
             if (r < 0) {
+                checked(ctx_, "ftdi_read_data", r);
                 got = static_cast<DWORD>(n);
                 return FT_IO_ERROR;
             }
@@ -117,12 +137,17 @@ public:
             const size_t want = std::min(piece, data.size() - n);
             const int r = ftdi_write_data(ctx_, data.data() + n, as_int(want));
             if (r < 0) {
+                checked(ctx_, "ftdi_write_data", r);
                 written = static_cast<DWORD>(n);
                 return FT_IO_ERROR;
             }
             n += static_cast<size_t>(r);
             if (static_cast<size_t>(r) < want) break;
-            if (mode_ == BITMODE_SYNCBB && pull() != FT_OK) break;
+            // The samples of a failed pull are lost: the next read says so.
+            if (mode_ == BITMODE_SYNCBB && pull() != FT_OK) {
+                receive_failed_ = true;
+                break;
+            }
         }
         written = static_cast<DWORD>(n);
         return FT_OK;
@@ -133,10 +158,11 @@ private:
     FT_STATUS pull() {
         uint8_t buffer[kPullSize];
         const int r = ftdi_read_data(ctx_, buffer, sizeof buffer);
-        if (r < 0) return FT_IO_ERROR;
+        if (r < 0) return checked(ctx_, "ftdi_read_data", r);
         pending_.insert(pending_.end(), buffer, buffer + r);
         return FT_OK;
     }
+    FT_STATUS receive_failure() { return std::exchange(receive_failed_, false) ? FT_IO_ERROR : FT_OK; }
     size_t take(std::span<uint8_t> out) {
         const size_t n = std::min(out.size(), pending_.size());
         std::copy_n(pending_.begin(), n, out.begin());
@@ -144,10 +170,19 @@ private:
         return n;
     }
 
+    // The FT4232H has bit-bang, the serial engine and synchronous bit-bang
+    // only; other chips are left to refuse what they lack themselves.
+    bool chip_has_mode(UCHAR mode) const {
+        return chip_ != FT_DEVICE_4232H || mode == BITMODE_RESET || mode == BITMODE_BITBANG ||
+               mode == BITMODE_MPSSE || mode == BITMODE_SYNCBB;
+    }
+
     ftdi_context* ctx_;
+    DWORD chip_;
     std::deque<uint8_t> pending_;
     DWORD read_timeout_ms_ = kDefaultTimeoutMs;
     UCHAR mode_ = BITMODE_RESET;
+    bool receive_failed_ = false;
 };
 
 class LibftdiEntry final : public PortEntry {
@@ -161,10 +196,11 @@ public:
         if (!ctx) return nullptr;
         if (ftdi_set_interface(ctx, static_cast<ftdi_interface>(INTERFACE_A + port_)) < 0 ||
             ftdi_usb_open_dev(ctx, device_) < 0 || ftdi_set_bitmode(ctx, 0, BITMODE_RESET) < 0) {
+            platform::trace_failure("kavrel_ftdi", "opening the port", ftdi_get_error_string(ctx));
             ftdi_free(ctx);
             return nullptr;
         }
-        return std::make_unique<LibftdiPort>(ctx);
+        return std::make_unique<LibftdiPort>(ctx, identity_.type);
     }
 
 private:
@@ -194,8 +230,11 @@ void list_libftdi_ports(PortList& out) {
             ftdi_usb_get_strings(ctx, dev, nullptr, 0, description, sizeof description, serial, sizeof serial);
             const unsigned bus = libusb_get_bus_number(dev);
             const unsigned address = libusb_get_device_address(dev);
-            const std::string chip_key = serial[0] ? std::string("ftdi:") + serial
-                                                   : "ftdi@" + std::to_string(bus) + "." + std::to_string(address);
+            // The bus address is part of the key: a chip plugged in again is
+            // a new device, with new handles, as a port's open state belongs
+            // to the chip it was opened on.
+            const std::string chip_key = "ftdi:" + std::string(serial) + "@" + std::to_string(bus) + "." +
+                                         std::to_string(address);
             for (int p = 0; p < chip.ports; ++p) {
                 PortIdentity id;
                 id.key = chip_key + ":" + std::to_string(p);
@@ -211,5 +250,7 @@ void list_libftdi_ports(PortList& out) {
     }
     ftdi_list_free(&devices);
 }
+
+#undef KAVREL_FTDI_CALL
 
 }  // namespace kavrel::ftdi

@@ -32,19 +32,30 @@ struct ControlRequest {
     uint16_t index;
 };
 
-// An overlapped bulk IN transfer into the caller's buffer.
-class BulkInTransfer {
+// An overlapped bulk transfer on one endpoint (IN or OUT by its address).
+// Once it has ended it can be started again, so one transfer object serves
+// chunk after chunk.
+class BulkTransfer {
 public:
-    virtual ~BulkInTransfer() = default;
-    // True when the transfer could not be started.
-    virtual bool start_failed() const = 0;
-    // True when the transfer completed within the time-out.
+    virtual ~BulkTransfer() = default;
+    // Starts reading into the buffer, or sending it; the transfer itself
+    // gives up after timeout_ms. False when it could not be started.
+    virtual bool start(std::span<uint8_t> buffer, unsigned timeout_ms) = 0;
+    // True when the transfer ended within the time-out (and was not aborted).
     virtual bool wait(unsigned timeout_ms) = 0;
-    // Still in flight (neither completed nor aborted).
+    // Still owned by the USB stack (started, not yet given back).
     virtual bool pending() const = 0;
+    // Cancels a pending transfer; a wait then takes it back.
     virtual void abort() = 0;
-    // False when the transfer failed or was aborted; else the bytes received.
+    // False when the transfer failed or was aborted; else the bytes moved.
     virtual bool finish(size_t& transferred) = 0;
+};
+
+// Memory for transfer buffers, valid while its device is open.
+class TransferMemory {
+public:
+    virtual ~TransferMemory() = default;
+    virtual std::span<uint8_t> bytes() = 0;
 };
 
 // An open device.
@@ -56,7 +67,12 @@ public:
     virtual bool control(const ControlRequest& request, std::span<uint8_t> data, unsigned timeout_ms,
                          size_t& transferred) = 0;
     virtual bool bulk_out(uint8_t endpoint, std::span<const uint8_t> data, unsigned timeout_ms) = 0;
-    virtual std::unique_ptr<BulkInTransfer> begin_bulk_in(uint8_t endpoint, std::span<uint8_t> buffer) = 0;
+    virtual std::unique_ptr<BulkTransfer> bulk_transfer(uint8_t endpoint) = 0;
+    // `bytes` of buffer memory: the kernel's DMA-able memory where it offers
+    // it, else ordinary memory.
+    virtual std::unique_ptr<TransferMemory> transfer_memory(size_t bytes) = 0;
+    // The speed the device enumerated at, in Mbit/s (5000: SuperSpeed).
+    virtual unsigned speed_mbps() const = 0;
     // Port reset; the device stays open.
     virtual bool reset() = 0;
 };
@@ -65,7 +81,9 @@ public:
 class DeviceEntry {
 public:
     virtual ~DeviceEntry() = default;
-    virtual std::unique_ptr<Device> open() = 0;
+    // Without claiming the interface only control transfers work, but they
+    // work while another program holds the interface.
+    virtual std::unique_ptr<Device> open(bool claim_interface) = 0;
 };
 
 // Every FX3 device now present: real devices first, then virtual boards.

@@ -7,3 +7,4 @@ kavrel_test(hostlink_ram_download_test
   LIBS hostlink kavrel_emu)
 kavrel_test(hostlink_endpoints_test
   SOURCES hostlink/endpoints_test.cpp ${KAVREL_SOURCE_DIR}/hostlink/endpoints.cpp LIBS kavrel_usb)
+kavrel_test(hostlink_overlapped_transfers_test SOURCES hostlink/overlapped_transfers_test.cpp LIBS hostlink kavrel_emu)

@@ -14,6 +14,7 @@
 #include "support/avalon_bus.h"
 #include "support/board_library.h"
 #include "support/ftdi_listing.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -88,8 +89,8 @@ TEST_F(AlteraBytes, TheReadOfFourBytesAt0x10OnTheWire) {
     EXPECT_EQ(record().ftdi_handle[kSpiBridgePort], kavrel::test::listed_handle("RE10RARaA"));
     const auto s = port();
     EXPECT_EQ(s.resets, 1u);
-    EXPECT_EQ(s.config.in_transfer_size, 65536u);
-    EXPECT_EQ(s.config.read_timeout_ms, 2000u);
+    EXPECT_HOST_SIDE_EQ(s.config.in_transfer_size, 65536u);
+    EXPECT_HOST_SIDE_EQ(s.config.read_timeout_ms, 2000u);
     EXPECT_EQ(s.config.latency_ms, 16);
     EXPECT_EQ(s.config.baud_rate, kBaud);
     EXPECT_EQ(s.writes, 1u);  // one frame

@@ -9,6 +9,7 @@
 
 #include "support/discovered_board.h"
 #include "support/ftdi_listing.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -44,6 +45,8 @@ protected:
 
 TEST_P(Discovery, FindsTheBoardsAndListsTheirSerials) {
     const auto& c = GetParam();
+    for (const auto& b : c.boards)
+        if (b.ports != 4 || !b.descriptions.empty()) KAVREL_VIRTUAL_FACE_ONLY("other port counts and descriptions");
     plug(c.boards);
     const auto d = discover();
     EXPECT_EQ(d.status, 0);
@@ -76,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 class DiscoveryRecords : public BoardLibraryTest {};
 
 TEST_F(DiscoveryRecords, HoldTheFirstFourPortsOfEachGroup) {
+    KAVREL_VIRTUAL_FACE_ONLY("a group of five ports");
     const int first = kavrel_emu_plug("RE10RARa", 1);
     kavrel_emu_set(first, "ftdi_ports", 5);
     kavrel_emu_plug("BOARD002", 0);

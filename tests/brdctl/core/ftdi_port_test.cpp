@@ -9,6 +9,7 @@
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
 #include "support/ftdi_listing.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -56,12 +57,12 @@ TEST_F(FtdiPort, StandardInitialisationSetsEveryValue) {
     ASSERT_EQ(standard_ftdi_init(port), FT_OK);
     const auto s = state();
     EXPECT_EQ(s.resets, 1u);
-    EXPECT_EQ(s.config.in_transfer_size, 65536u);
-    EXPECT_EQ(s.config.out_transfer_size, 65536u);
+    EXPECT_HOST_SIDE_EQ(s.config.in_transfer_size, 65536u);
+    EXPECT_HOST_SIDE_EQ(s.config.out_transfer_size, 65536u);
     EXPECT_EQ(s.config.event_enable, 0);
     EXPECT_EQ(s.config.error_enable, 0);
-    EXPECT_EQ(s.config.read_timeout_ms, 2000u);
-    EXPECT_EQ(s.config.write_timeout_ms, 1000u);
+    EXPECT_HOST_SIDE_EQ(s.config.read_timeout_ms, 2000u);
+    EXPECT_HOST_SIDE_EQ(s.config.write_timeout_ms, 1000u);
     EXPECT_EQ(s.config.latency_ms, 16);
     EXPECT_EQ(s.queued, 0u);
 }
@@ -71,8 +72,8 @@ TEST_F(FtdiPort, StandardInitialisationStopsAtTheFirstFailure) {
     ASSERT_EQ(kavrel_emu_fault(board, "unplug", 3, 1), 0);
     EXPECT_EQ(standard_ftdi_init(port), FT_IO_ERROR);
     const auto s = state();
-    EXPECT_EQ(s.config.in_transfer_size, 65536u);
-    EXPECT_EQ(s.config.read_timeout_ms, 1000u);
+    EXPECT_HOST_SIDE_EQ(s.config.in_transfer_size, 65536u);
+    EXPECT_HOST_SIDE_EQ(s.config.read_timeout_ms, 1000u);
     EXPECT_EQ(standard_ftdi_init(0), FT_INVALID_HANDLE);
 }
 

@@ -3,11 +3,13 @@
 // every failure code.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "brdctl/core/bitbang_frame.h"
 #include "support/discovered_board.h"
 #include "support/ftdi_listing.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ struct FailureCase {
 class Failures : public SideChannel, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(Failures, EndTheTransferWithTheirCode) {
+    if (std::string_view(GetParam().fault) == "ftdi_write") KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, GetParam().fault, 0, 1), 0);
     std::vector<uint8_t> rx;
     EXPECT_EQ(transfer({0x12, 0x34}, rx), GetParam().status);
@@ -148,6 +151,7 @@ TEST_F(SideChannel, SetPortCWritesOneByte) {
     UCHAR pins = 0;
     ASSERT_EQ(FT_GetBitMode(port_c(), &pins), FT_OK);
     EXPECT_EQ(pins & 0xFB, 0xE3);
+    KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(Set_PortC(0xFF), KAVREL_SHORT_WRITE);
 }

@@ -12,6 +12,7 @@
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
 #include "support/temp_file.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -311,6 +312,7 @@ TEST_F(StagedReadback, WithoutTheStagedFlagTheFirstCallTimesOut) {
 
 TEST_F(StagedReadback, AFailingSetUpEndsTheCall) {
     ASSERT_EQ(start(64), 0);
+    KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(read(true).status, KAVREL_SHORT_WRITE);
     EXPECT_EQ(record().cycle_index, 0u);

@@ -11,6 +11,7 @@
 #include "brdctl/diag/report_text.h"
 #include "support/earlier_board.h"
 #include "support/temp_file.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ TEST_F(BerScan, AWayBackToBitBangThatFailsIsNoSuccess) {
 }
 
 TEST_F(BerScan, AFailingSetUpIsReturnedAndThePortStillRestored) {
+    KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(step(3), KAVREL_SHORT_WRITE);
     EXPECT_EQ(port_state(kPortA).mode, FT_BITMODE_SYNC_BITBANG);

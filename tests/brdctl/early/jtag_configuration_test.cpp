@@ -13,6 +13,7 @@
 
 #include "jtag_board.h"
 #include "support/temp_file.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ protected:
         EXPECT_EQ(p.direction, 0xFF);
         EXPECT_EQ(p.config.baud_rate, 8000000u);
         EXPECT_EQ(p.config.latency_ms, 2);
-        EXPECT_EQ(p.config.read_timeout_ms, 2000u);
-        EXPECT_EQ(p.config.write_timeout_ms, 1000u);
-        EXPECT_EQ(p.config.in_transfer_size, 65536u);
-        EXPECT_EQ(p.config.out_transfer_size, 65536u);
+        EXPECT_HOST_SIDE_EQ(p.config.read_timeout_ms, 2000u);
+        EXPECT_HOST_SIDE_EQ(p.config.write_timeout_ms, 1000u);
+        EXPECT_HOST_SIDE_EQ(p.config.in_transfer_size, 65536u);
+        EXPECT_HOST_SIDE_EQ(p.config.out_transfer_size, 65536u);
         const Bytes w = written();
         ASSERT_GE(w.size(), 2u);
         EXPECT_EQ(Bytes(w.end() - 2, w.end()), (Bytes{0x7F, 0xFF}));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/earlier_board.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ TEST_F(ClockConfiguration, FailuresOfTheTransactionAreReturned) {
     ASSERT_EQ(kavrel_emu_fault(board, "spi_idle", 0, 1), 0);
     EXPECT_EQ(KAVREL72BrdCtrl_Configure_PLL(1, table, 3, 1), KAVREL_NO_START_OF_PACKET);
     EXPECT_EQ(clock_table(board), Bytes{});
+    KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(KAVREL72BrdCtrl_Configure_PLL(1, table, 3, 1), KAVREL_SHORT_WRITE);
     ASSERT_EQ(KAVREL72BrdCtrl_Close_Session(), 0);

@@ -10,6 +10,7 @@
 #include "kavrel/ftdi_d2xx.h"
 #include "support/emu_state.h"
 #include "support/ftdi_listing.h"
+#include "support/usbfs_face.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST_F(FtdiLayer, DetailsBeyondTheListAreNotFoundAndOutputsMayBeSkipped) {
 }
 
 TEST_F(FtdiLayer, LongDescriptionsAreCutToTheirField) {
+    KAVREL_VIRTUAL_FACE_ONLY("a description of one port");
     ASSERT_EQ(kavrel_emu_ftdi_set_description(board, kPortB, std::string(100, 'x').c_str()), 0);
     EXPECT_EQ(virtual_ports()[kPortB].description, std::string(FT_DESCRIPTION_SIZE - 1, 'x'));
 }
@@ -107,8 +109,8 @@ TEST_F(FtdiLayer, AfterACloseTheNextUseReopensInTheResetState) {
     const auto s = state();
     EXPECT_EQ(s.open, 1);
     EXPECT_EQ(s.mode, FT_BITMODE_RESET);
-    EXPECT_EQ(s.config.read_timeout_ms, 1000u);
-    EXPECT_EQ(s.config.write_timeout_ms, 1000u);
+    EXPECT_HOST_SIDE_EQ(s.config.read_timeout_ms, 1000u);
+    EXPECT_HOST_SIDE_EQ(s.config.write_timeout_ms, 1000u);
     EXPECT_EQ(queued, 0u);
 }
 
@@ -120,10 +122,10 @@ TEST_F(FtdiLayer, SettingsReachThePort) {
     ASSERT_EQ(FT_SetBaudRate(port_b, 8000000), FT_OK);
     ASSERT_EQ(FT_ResetDevice(port_b), FT_OK);
     const auto s = state();
-    EXPECT_EQ(s.config.in_transfer_size, 65536u);
-    EXPECT_EQ(s.config.out_transfer_size, 4096u);
-    EXPECT_EQ(s.config.read_timeout_ms, 2000u);
-    EXPECT_EQ(s.config.write_timeout_ms, 1500u);
+    EXPECT_HOST_SIDE_EQ(s.config.in_transfer_size, 65536u);
+    EXPECT_HOST_SIDE_EQ(s.config.out_transfer_size, 4096u);
+    EXPECT_HOST_SIDE_EQ(s.config.read_timeout_ms, 2000u);
+    EXPECT_HOST_SIDE_EQ(s.config.write_timeout_ms, 1500u);
     EXPECT_EQ(s.config.latency_ms, 2);
     EXPECT_EQ(s.config.baud_rate, 8000000u);
     EXPECT_EQ(s.config.event_enable, 0);  // the reset turned the characters off
@@ -166,6 +168,7 @@ TEST_F(FtdiLayer, BoardFaultsComeBackAsIoErrors) {
     DWORD n = 5;
     EXPECT_EQ(FT_Read(port_b, in, 2, &n), FT_IO_ERROR);
     EXPECT_EQ(n, 0u);
+    KAVREL_VIRTUAL_FACE_ONLY("a partial write");
     ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 0, 1), 0);
     EXPECT_EQ(FT_Write(port_b, in, 2, &n), FT_OK);
     EXPECT_EQ(n, 1u);

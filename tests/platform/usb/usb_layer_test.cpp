@@ -42,11 +42,11 @@ TEST(UsbVirtualDevices, ListedAfterRealOnesAndGoneWhenPulled) {
     const int board = kavrel_emu_plug("ABCDEFGH", 1);
     auto devices = list_devices();
     ASSERT_EQ(devices.size(), real + 1);
-    auto device = devices.back()->open();
+    auto device = devices.back()->open(true);
     ASSERT_TRUE(device);
     EXPECT_EQ(device->endpoints().size(), 3u);
     kavrel_emu_unplug(board);
-    EXPECT_FALSE(devices.back()->open());
+    EXPECT_FALSE(devices.back()->open(true));
     EXPECT_FALSE(device->reset());
     kavrel_emu_unplug_all();
 }
