@@ -7,10 +7,11 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libusb-1.0-0-dev libftdi1-dev
-  python3 python3-pytest
-  umockdev libumockdev-dev libglib2.0-dev
+  python3
   libfftw3-dev libcairo2-dev nlohmann-json3-dev libcli11-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
+  scdoc man-db gzip file dpkg-dev lintian
+  umockdev libumockdev-dev libglib2.0-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the include directions, builds, and runs
-# every test: once plain (warnings are errors), once under AddressSanitizer +
+# every test: once plain (warnings are errors, the install set included), the
+# install set of a hardware-only build, once under AddressSanitizer +
 # UndefinedBehaviorSanitizer, then each libFuzzer target for a bounded time
 # (clang, same sanitizers).
 set -euo pipefail
@@ -16,6 +17,11 @@ echo "== plain build and tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs" -LE usbfs
 echo "== end-to-end suites again on the usbfs face (libusb-1.0 and libftdi1 under umockdev)"
 ctest --test-dir build/test --output-on-failure -j "$jobs" -L usbfs
+
+echo "== hardware-only build: installs, and outside programs link against it"
+./scripts/build.sh build/hardware -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON -DKAVREL_VIRTUAL_BACKENDS=OFF \
+  -DKAVREL_TESTS=OFF -DKAVREL_BENCH=OFF
+./tests/install/install_test.sh build/hardware
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF
