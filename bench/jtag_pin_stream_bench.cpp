@@ -8,8 +8,8 @@
 
 #include "brdctl/core/context.h"
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/program.h"
 #include "support/throughput.h"
 
 namespace {

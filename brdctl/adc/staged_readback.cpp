@@ -1,8 +1,8 @@
-#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/staged_readback.h"
 
 #include <cstdio>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback.h"

@@ -19,7 +19,7 @@ void leave_board(Context& ctx, BoardRecord& current) {
     ctx.current_bridge_index = kNoBridge;
 }
 
-int32_t select_board(Context& ctx, int32_t index, int32_t count) {
+[[nodiscard]] int32_t select_board(Context& ctx, int32_t index, int32_t count) {
     select_spi_transport(ctx, kBitbangTransportMode);
     if (BoardRecord* current = ctx.current()) leave_board(ctx, *current);
     if (const int32_t s = make_current(ctx, index, count); s != KAVREL_OK) return s;
@@ -29,7 +29,7 @@ int32_t select_board(Context& ctx, int32_t index, int32_t count) {
     return KAVREL_OK;
 }
 
-int32_t close_board(Context& ctx) {
+[[nodiscard]] int32_t close_board(Context& ctx) {
     BoardRecord* current = ctx.current();
     if (!current) return KAVREL_NO_BOARD;
     leave_board(ctx, *current);

@@ -3,14 +3,15 @@
 // both board builds).
 #include "brdctl/dac/pattern_conversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
@@ -23,7 +24,7 @@
 
 using namespace kavrel::brdctl;
 namespace {
-int32_t convert(ConversionRequest request) {
+[[nodiscard]] int32_t convert(ConversionRequest request) {
     // The earlier board has no bit packing: it always interleaves bytes (and
     // trims the codes) whatever its session says.
     request.bit_packing_allowed = board_profile().packs_bits;
@@ -58,7 +59,7 @@ struct RowLayout {
     uint64_t n = 0;
 };
 
-int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayout& layout) {
+[[nodiscard]] int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayout& layout) {
     layout.packed = q.bit_packing_allowed && r.dac_bitpacking == 1;
     if (layout.packed) {
         if (layout.packing.prepare(r) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
@@ -76,7 +77,7 @@ int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayo
     return KAVREL_OK;
 }
 
-int32_t check_request(const ConversionRequest& q) {
+[[nodiscard]] int32_t check_request(const ConversionRequest& q) {
     if (!q.input_path || !q.delimiters || !q.output_folder || !q.names || !q.values)
         return KAVREL_CONVERT_BEYOND_LIMITS;
     if (q.values_per_line < 0 || static_cast<uint32_t>(q.values_per_line) > kMaxValuesPerLine || q.byte_count < 0)

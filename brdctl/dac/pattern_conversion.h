@@ -39,7 +39,7 @@ struct ConversionRequest {
 // The number of text lines converted, or a negative KAVREL_CONVERT_ result
 // (brdctl.h); on a negative result no "DAC_test.bin" was written and an
 // earlier one is left as it was.
-int32_t convert_pattern(Context& ctx, const ConversionRequest& request);
+[[nodiscard]] int32_t convert_pattern(Context& ctx, const ConversionRequest& request);
 
 class PatternOutput {
 public:

@@ -5,8 +5,8 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/ftdi_port.h"
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/tap.h"
 
 namespace kavrel::brdctl {
@@ -18,7 +18,7 @@ constexpr uint8_t kPulseLow = 0x7F;  // pin 7 low
 constexpr uint8_t kPulseHigh = 0xFF;
 
 // One device, up to three attempts; 0 once its done bit reads 1.
-int32_t configure_device(Jtag& j, int32_t d, const char* path) {
+[[nodiscard]] int32_t configure_device(Jtag& j, int32_t d, const char* path) {
     const int32_t n = j.state.device_count;
     for (int a = 0; a < kJtagAttempts; ++a) {
         if (a == 0)
@@ -54,7 +54,7 @@ void close_bridge_port(FT_HANDLE handle) {
 // Opens the port again by the serial number the listing shows at its index
 // and sets it up for the data path. A port that cannot be reopened leaves no
 // current bridge: the board has to be selected again.
-int32_t reopen_bridge_port(Context& ctx) {
+[[nodiscard]] int32_t reopen_bridge_port(Context& ctx) {
     DWORD flags = 0, type = 0, id = 0, location = 0;
     char serial[FT_SERIAL_NUMBER_SIZE] = {}, description[FT_DESCRIPTION_SIZE] = {};
     FT_HANDLE handle = 0;
