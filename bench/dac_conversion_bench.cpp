@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 #include "support/throughput.h"
 #include "tests/support/parameter_lists.h"
@@ -24,7 +25,8 @@ constexpr size_t kReadBlock = size_t{1} << 20;
 // writes them.
 std::string write_two_column_file(const fs::path& folder) {
     const std::string path = (folder / "two_columns.txt").string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "wb"));
+    std::FILE* f = f_handle.get();
     std::mt19937 rng(1);
     std::uniform_int_distribution<int> code(-32768, 32767);
     size_t written = 0;
@@ -34,24 +36,23 @@ std::string write_two_column_file(const fs::path& folder) {
         std::fwrite(line, 1, static_cast<size_t>(n), f);
         written += static_cast<size_t>(n);
     }
-    std::fclose(f);
     return path;
 }
 
 size_t file_size(const std::string& path) { return static_cast<size_t>(fs::file_size(path)); }
 
 void read_whole_file(const std::string& path, std::vector<char>& buffer) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = f_handle.get();
     while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::ClobberMemory();
-    std::fclose(f);
 }
 
 int64_t fscanf_loop(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = f_handle.get();
     int64_t sum = 0;
     int v = 0;
     while (std::fscanf(f, "%d", &v) == 1) sum += v;
-    std::fclose(f);
     return sum;
 }
 

@@ -8,7 +8,7 @@
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
-#include "brdctl/core/file_handle.h"
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -15,7 +15,6 @@
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
@@ -152,7 +151,7 @@ PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_
             if (errno != EEXIST) break;
             continue;
         }
-        file_ = ::fdopen(fd, "wb");
+        file_ = FileHandle(::fdopen(fd, "wb"));
         if (!file_) {
             ::close(fd);
             std::remove(temporary_.c_str());
@@ -163,20 +162,19 @@ PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_
 }
 
 PatternOutput::~PatternOutput() {
-    if (file_) std::fclose(file_);
+    file_ = FileHandle();  // closed before its temporary name goes
     if (!temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 void PatternOutput::flush() {
-    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) good_ = false;
+    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_.get()) != used_) good_ = false;
     used_ = 0;
 }
 
 bool PatternOutput::commit() {
     if (!file_) return false;
     flush();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
+    const bool closed = std::fclose(file_.release()) == 0;
     if (!good_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
     temporary_.clear();
     return true;

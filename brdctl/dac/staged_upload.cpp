@@ -7,9 +7,9 @@
 
 #include "brdctl/core/diagnostic_log.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 

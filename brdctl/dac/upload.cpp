@@ -8,13 +8,13 @@
 
 #include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_registers.h"
 #include "brdctl/dac/playback_start.h"
 #include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/hostlink.h"
 

@@ -12,11 +12,11 @@
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start_early.h"
 #include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 

@@ -8,6 +8,7 @@
 #include "brdctl/jtag/jtag_state.h"
 #include "brdctl/jtag/program.h"
 #include "brdctl/jtag/tap.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 
@@ -25,14 +26,15 @@ constexpr uint8_t kPulseHigh = 0xFF;
             std::printf("Info: Configuration setup device #%d\n", d);
         else
             std::printf("Info: Configuration setup device #%d (Retry# %d)\n", d, a);
-        std::FILE* file = std::fopen(path, "rb");
-        if (!file) {
-            std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
-            return KAVREL_JTAG_FILE_ERROR;
-        }
-        std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
-        jtag_program_device(j, d, file, chain_device(j.state, d).idcode);
-        std::fclose(file);
+        {
+            const FileHandle file(path, "rb");
+            if (!file) {
+                std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
+                return KAVREL_JTAG_FILE_ERROR;
+            }
+            std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
+            jtag_program_device(j, d, file.get(), chain_device(j.state, d).idcode);
+        }  // closed before the start-up
         if (d == n)
             for (int32_t k = 1; k <= n; ++k) jtag_startup(j, k);
         if (jtag_check_status(j, d) == 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "common/file_handle.h"
 #include "fuzz_input.h"
 
 using namespace kavrel;
@@ -45,16 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& delimiters = texts.first;
     const std::string file(reinterpret_cast<const char*>(data) + std::min(cut, size), size - std::min(cut, size));
 
-    std::FILE* model_file = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
-    std::FILE* reader_file = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
+    const kavrel::FileHandle model_file_handle(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
+
+    std::FILE* model_file = model_file_handle.get();
+    const kavrel::FileHandle reader_file_handle(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
+    std::FILE* reader_file = reader_file_handle.get();
     if (!model_file || !reader_file) std::abort();
     const std::vector<int32_t> expected = line_at_a_time(model_file, delimiters, a);
     std::vector<int32_t> got;
     brdctl::PatternTextReader reader(reader_file, delimiters, a);
     std::vector<int32_t> block(7 * a);  // odd block sizes cross the reader's refills
     for (size_t n; (n = reader.read(block.data(), 7)) > 0;) got.insert(got.end(), block.begin(), block.begin() + n * a);
-    std::fclose(model_file);
-    std::fclose(reader_file);
     fuzz::check(!reader.failed());
     fuzz::check(got == expected);
     return 0;
