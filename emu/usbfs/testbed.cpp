@@ -66,12 +66,9 @@ gboolean on_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data
     bool left = false;
     {
         const auto lock = lock_boards();
-        if (node->device && !node->removed) {
-            node->device->handle(client);
-            left = !node->device->function().present();
-        } else {
-            umockdev_ioctl_client_complete(client, -1, ENODEV);
-        }
+        // A node that left still gives back what was in flight (the device knows it is gone).
+        node->device->handle(client);
+        left = !node->removed && !node->device->function().present();
     }
     // A cable pulled by an injected fault: the board's devices leave the bus.
     if (left) sync_testbed();

@@ -38,17 +38,21 @@ Completion copy_reply(std::span<const uint8_t> reply, std::span<uint8_t> data) {
 UsbfsDevice::UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters)
     : function_(std::move(function)), counters_(counters) {}
 
-UsbfsDevice::~UsbfsDevice() { gone(); }
-
-void UsbfsDevice::gone() {
-    gone_ = true;
+UsbfsDevice::~UsbfsDevice() {
     for (Urb& u : urbs_) {
         g_memory_in_flight -= u.length;
-        if (u.type == USBDEVFS_URB_TYPE_BULK) --counters_.in_flight;
         g_object_unref(u.buffer);
         g_object_unref(u.urb);
     }
-    urbs_.clear();
+}
+
+// As the kernel does when a device leaves: URBs in flight come back with
+// -ESHUTDOWN (libusb then ends their transfers at once), every other ioctl
+// fails with ENODEV.
+void UsbfsDevice::gone() {
+    gone_ = true;
+    for (Urb& u : urbs_)
+        if (!u.result) u.result = Completion{-ESHUTDOWN, 0};
     claimed_.clear();
 }
 
@@ -214,6 +218,8 @@ void UsbfsDevice::finish(std::list<Urb>::iterator it) {
 }
 
 int UsbfsDevice::reap(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
+    const bool any = std::any_of(urbs_.begin(), urbs_.end(), [client](const Urb& u) { return u.client == client; });
+    if (gone_ && !any) return -ENODEV;
     std::set<uint8_t> waiting;  // endpoints whose oldest URB is not done
     for (auto it = urbs_.begin(); it != urbs_.end(); ++it) {
         Urb& u = *it;
@@ -254,8 +260,9 @@ int UsbfsDevice::discard(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
 bool UsbfsDevice::handle(UMockdevIoctlClient* client) {
     const unsigned long request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
-    if (gone_ || !function_->present()) {
-        if (!gone_) gone();
+    if (!gone_ && !function_->present()) gone();
+    const bool reaping = request == USBDEVFS_REAPURB || request == USBDEVFS_REAPURBNDELAY;
+    if (gone_ && !reaping) {
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return true;
     }
