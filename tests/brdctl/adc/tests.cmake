@@ -21,3 +21,4 @@ kavrel_test(brdctl_adc_file_readback_test
 kavrel_test(brdctl_adc_legacy_readback_test
   SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_decimation_walk_test SOURCES brdctl/adc/decimation_walk_test.cpp LIBS brdctl_revd_internal)
