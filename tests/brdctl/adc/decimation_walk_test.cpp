@@ -85,7 +85,7 @@ TEST(DecimationWalk, ChunkAfterChunkMatchesOneWalk) {
 TEST(DecimationWalk, KeptPositionsAndCountsAgree) {
     for (const double ratio : ratios()) {
         const DecimationWalk walk(ratio);
-        for (uint64_t n = 0; n < 50; ++n) {
+        for (uint64_t n = 0; n < 50 && ratio * static_cast<double>(n + 1) < 0x1p63; ++n) {
             const uint64_t p = walk.kept_position(n);
             // Beyond 2^53 a double no longer holds every position.
             if (p < (uint64_t{1} << 53)) {
