@@ -22,3 +22,4 @@ kavrel_test(brdctl_adc_legacy_readback_test
   SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_decimation_walk_test SOURCES brdctl/adc/decimation_walk_test.cpp LIBS brdctl_revd_internal)
+kavrel_test(brdctl_adc_slot_delivery_test SOURCES brdctl/adc/slot_delivery_test.cpp LIBS brdctl_revd_internal)
