@@ -31,7 +31,16 @@ void channel_rows(const uint8_t* raw, uint64_t first, uint64_t end, uint32_t row
     const uint32_t places = kPlaces ? kPlaces : ch.places;
     uint16_t* at = out + first * places;
     const uint8_t* row = raw + first * row_bytes;
-    for (uint64_t r = first; r < end; ++r, row += row_bytes) {
+    uint64_t r = first;
+    if constexpr (kPlaces == 1 || kPlaces == 2) {
+        // Four rows a step: with one or two stores per row the loop's own
+        // work would otherwise be the cost.
+        for (; r + 4 <= end; r += 4, row += 4 * size_t{row_bytes}, at += 4 * kPlaces)
+            for (uint32_t q = 0; q < 4; ++q)
+                for (uint32_t p = 0; p < kPlaces; ++p)
+                    at[q * kPlaces + p] = step(word_at(row + q * size_t{row_bytes}, ch.slot[p]));
+    }
+    for (; r < end; ++r, row += row_bytes) {
         if constexpr (kPlaces != 0) {
             for (uint32_t p = 0; p < kPlaces; ++p) at[p] = step(word_at(row, ch.slot[p]));
             at += kPlaces;
