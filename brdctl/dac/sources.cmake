@@ -3,7 +3,7 @@
 # revision D only.
 list(APPEND BRDCTL_SHARED_SOURCES dac/format_pattern.cpp dac/dac_session_values.cpp dac/dac_settings.cpp
   dac/bitpack_layout.cpp dac/pattern_plan.cpp dac/staging.cpp dac/staged_upload.cpp dac/chunk_sources.cpp
-  dac/pattern_text.cpp dac/pattern_codes.cpp dac/pattern_rows.cpp dac/pattern_output.cpp dac/scaling_factor.cpp
+  dac/pattern_text.cpp dac/text_masks.cpp dac/pattern_line_reader.cpp dac/pattern_codes.cpp dac/pattern_rows.cpp dac/pattern_output.cpp dac/scaling_factor.cpp
   dac/pattern_conversion.cpp dac/pattern_conversion_exports.cpp)
 list(APPEND BRDCTL_REVD_SOURCES dac/dac_session.cpp dac/dac_configuration.cpp
   dac/playback_control.cpp dac/chunk_sender.cpp dac/playback_start.cpp dac/file_upload.cpp dac/array_upload.cpp)

@@ -11,3 +11,4 @@ kavrel_test(brdctl_pattern_upload_test
   SOURCES brdctl/dac/pattern_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_staged_upload_test
   SOURCES brdctl/dac/staged_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_pattern_line_reader_test SOURCES brdctl/dac/pattern_line_reader_test.cpp LIBS brdctl_revd_internal)

@@ -1,0 +1,80 @@
+// Pattern text files as the converter reads them. Lines are read as a
+// line-at-a-time read of at most 79 characters would give them: a longer
+// line goes on as a further line (so a line of exactly 79 characters is
+// followed by an empty one), and the last line counts also without a line
+// break. Values are separated by any character of the delimiter set, runs
+// counting as one; each is the leading decimal integer of its item (white
+// space and a sign before the digits allowed, anything else ends it, no
+// digits give 0, the 32-bit range saturates). A NUL ends the text of its
+// line.
+//
+// The file is read in large blocks. Lines of signed numbers of up to eight
+// digits between delimiters, the usual ones, are parsed from character
+// class masks (text_masks.h); every other line by a character loop that
+// looks no further than its own read, so a long line costs time in
+// proportion to its length.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "brdctl/dac/text_masks.h"
+
+namespace kavrel::brdctl {
+
+inline constexpr size_t kPatternLineRead = 79;
+inline constexpr uint32_t kMaxValuesPerLine = 10;
+
+class PatternLineReader {
+public:
+    // `values_per_line` at most kMaxValuesPerLine; `vector` false keeps the
+    // portable class masks.
+    PatternLineReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, bool vector = true);
+
+    // Reads up to max_lines lines, values_per_line values each into `out`
+    // (missing values 0, further values ignored). Returns the lines read; 0
+    // at the end of the file or after a read error.
+    size_t read(int32_t* out, size_t max_lines);
+    bool failed() const { return failed_; }
+    TextKernel kernel() const { return classifier_.kernel(); }
+
+private:
+    // The first three end a value's item.
+    enum CharClass : uint8_t { kDelimiter, kLineFeed, kEnd, kOther, kSpace, kSign, kDigit };
+
+    void refill();
+    template <bool kPlainDigits>
+    size_t read_lines(int32_t* out, size_t max_lines);
+    // One line from `line`; returns where the next one starts.
+    template <bool kPlainDigits>
+    const char* next_line(const char* line, const char* data_end, int32_t* values);
+    // The line from its class masks, when it is a simple one (signed
+    // numbers of at most eight digits between delimiters, a line feed
+    // within 64 characters); nullptr otherwise.
+    const char* simple_line(const char* line, const char* data_end, int32_t* values);
+    // Parses the line at p up to its line feed, which lies within its read.
+    template <bool kPlainDigits>
+    const char* parse_to_line_feed(const char* p, int32_t* values) const;
+    // Parses the line that starts at p and ends after its line feed or at
+    // `limit`; returns where the next line starts.
+    const char* parse_line(const char* p, const char* limit, int32_t* values) const;
+    CharClass at(const char* p) const { return class_[static_cast<uint8_t>(*p)]; }
+
+    std::FILE* file_;
+    uint32_t values_per_line_;
+    CharClass class_[256];
+    bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
+    TextClassifier classifier_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool at_end_ = false;
+    bool failed_ = false;
+    // Class masks of the 128 bytes from window_ (64 at a time).
+    const char* window_ = nullptr;
+    TextMasks masks_[2];
+};
+
+}  // namespace kavrel::brdctl
