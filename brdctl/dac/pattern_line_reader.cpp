@@ -90,18 +90,18 @@ const char* PatternLineReader::simple_line(const char* line, const char* data_en
         return nullptr;
     const uint64_t digits = m.digit & in_line;
     uint64_t starts = digits & ~(digits << 1);
+    // Written straight to the line's values: a line that turns out not to
+    // be simple is parsed again from its start.
     uint32_t k = 0;
-    int32_t parsed[kMaxValuesPerLine];
     for (; starts != 0 && k < values_per_line_; ++k, starts &= starts - 1) {
         const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
         const unsigned n = static_cast<unsigned>(std::countr_one(digits >> s));
         if (n > 8) return nullptr;
         const auto magnitude = static_cast<int64_t>(digits_value(load_characters(line + s), n));
-        const bool negative = s > 0 && (m.minus >> (s - 1) & 1) != 0;
-        parsed[k] = static_cast<int32_t>(negative ? -magnitude : magnitude);
+        const auto negative = static_cast<int64_t>((m.minus << 1) >> s & 1);
+        values[k] = static_cast<int32_t>((magnitude ^ -negative) + negative);
     }
-    std::copy(parsed, parsed + k, values);
-    std::fill(values + k, values + values_per_line_, 0);
+    for (; k < values_per_line_; ++k) values[k] = 0;
     const char* stop = line + length;
     return stop == data_end ? stop : stop + 1;  // the line feed after the data is no character of the line
 }
