@@ -13,8 +13,9 @@ namespace {
 
 constexpr size_t kBufferBytes = size_t{1} << 20;
 // Room after the data for the closing line feed and for the class masks of
-// two 64-byte windows past the last line start.
-constexpr size_t kPadding = 192;
+// the windows a line start up to 79 characters long looks at (two beyond
+// the one it ends in).
+constexpr size_t kPadding = 320;
 constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 // Without a branch on the sign, which random data cannot predict: the
@@ -61,49 +62,73 @@ void PatternLineReader::refill() {
         }
     }
     buffer_[end_] = '\n';
-    window_ = nullptr;  // the bytes moved
 }
 
-const char* PatternLineReader::simple_line(const char* line, const char* data_end, int32_t* values) {
-    // Fresh masks after a refill, or past a long line.
-    if (!window_ || line < window_ || line - window_ >= 128) {
-        window_ = line;
-        masks_[0] = classifier_.classify(line);
-        masks_[1] = classifier_.classify(line + 64);
-    }
-    while (line - window_ >= 64) {
-        window_ += 64;
-        masks_[0] = masks_[1];
-        masks_[1] = classifier_.classify(window_ + 64);
-    }
-    const TextMasks m = masks_[0].from(static_cast<unsigned>(line - window_), masks_[1]);
-    if (m.line_feed == 0) return nullptr;
-    const unsigned length = static_cast<unsigned>(std::countr_zero(m.line_feed));
-    const uint64_t in_line = (uint64_t{1} << length) - 1;  // length < 64
-    // Signs only right before digits and right after a delimiter or the
-    // line start, nothing but digits, signs and delimiters.
-    const uint64_t sign = m.sign & in_line;
-    // A carriage return may end the line (its item ends there as at a delimiter).
-    uint64_t other = m.other & in_line;
-    if (other != 0 && other == uint64_t{1} << (length - 1) && line[length - 1] == '\r') other = 0;
-    if (other != 0 || (sign & ~(m.digit >> 1)) != 0 || (sign & ~(m.delimiter << 1 | 1)) != 0)
-        return nullptr;
-    const uint64_t digits = m.digit & in_line;
-    uint64_t starts = digits & ~(digits << 1);
-    // Written straight to the line's values: a line that turns out not to
-    // be simple is parsed again from its start.
+size_t PatternLineReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                                       size_t max_lines) {
+    const uint32_t a = values_per_line_;
+    const char* window = line;
+    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
+    uint64_t separator_before = 1;  // what precedes a line start ends an item
+    uint64_t digit_before = 0;
+    uint64_t minus_before = 0;
+    const char* line_start = line;
+    int32_t* values = out;
     uint32_t k = 0;
-    for (; starts != 0 && k < values_per_line_; ++k, starts &= starts - 1) {
-        const unsigned s = static_cast<unsigned>(std::countr_zero(starts));
-        const unsigned n = static_cast<unsigned>(std::countr_one(digits >> s));
-        if (n > 8) return nullptr;
-        const auto magnitude = static_cast<int64_t>(digits_value(load_characters(line + s), n));
-        const auto negative = static_cast<int64_t>((m.minus << 1) >> s & 1);
-        values[k] = static_cast<int32_t>((magnitude ^ -negative) + negative);
+    bool line_bad = false;  // something in the line needs the character loop
+    size_t lines = 0;
+    for (;;) {
+        // A sign right before a digit and right after a delimiter or a line
+        // start; a carriage return right before a line feed; nothing else
+        // but digits, delimiters and line feeds.
+        const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
+        const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
+        const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
+        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+        const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
+        const uint64_t starts = cur.digit & ~(cur.digit << 1 | digit_before);
+        for (uint64_t events = starts | cur.line_feed; events != 0; events &= events - 1) {
+            const auto e = static_cast<unsigned>(std::countr_zero(events));
+            const char* at = window + e;
+            if ((cur.digit >> e & 1) != 0) {
+                const uint64_t run = e ? cur.digit >> e | next.digit << (64 - e) : cur.digit;
+                const auto n = static_cast<unsigned>(std::countr_one(run));
+                if (n > 8) line_bad = true;
+                if (line_bad || k == a) continue;
+                const auto magnitude = static_cast<int64_t>(digits_value(load_characters(at), n));
+                const auto negative = static_cast<int64_t>((cur.minus << 1 | minus_before) >> e & 1);
+                values[k++] = static_cast<int32_t>((magnitude ^ -negative) + negative);
+                continue;
+            }
+            if (line_bad || first_bad < e || at - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+                line = line_start;
+                return lines;
+            }
+            for (; k < a; ++k) values[k] = 0;
+            ++lines;
+            values += a;
+            k = 0;
+            // The line feed after the data is no character of the line.
+            line_start = at == data_end ? at : at + 1;
+            if (lines == max_lines || line_start >= safe_end) {
+                line = line_start;
+                return lines;
+            }
+        }
+        // A bad character after the window's last line feed is in the line
+        // that goes on; a line longer than a read is the loop's.
+        if (first_bad < 64) line_bad = true;
+        window += 64;
+        if (line_bad || window - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+            line = line_start;
+            return lines;
+        }
+        separator_before = (cur.delimiter | cur.line_feed) >> 63;
+        digit_before = cur.digit >> 63;
+        minus_before = cur.minus >> 63;
+        cur = next;
+        next = classifier_.classify(window + 64);
     }
-    for (; k < values_per_line_; ++k) values[k] = 0;
-    const char* stop = line + length;
-    return stop == data_end ? stop : stop + 1;  // the line feed after the data is no character of the line
 }
 
 // A line shorter than a read: every loop stops at its line feed, so none
@@ -174,10 +199,7 @@ const char* PatternLineReader::parse_line(const char* p, const char* limit, int3
 }
 
 template <bool kPlainDigits>
-const char* PatternLineReader::next_line(const char* line, const char* data_end, int32_t* values) {
-    if constexpr (kPlainDigits) {
-        if (const char* next = simple_line(line, data_end, values)) return next;
-    }
+const char* PatternLineReader::any_line(const char* line, const char* data_end, int32_t* values) const {
     // Whether the line ends within its read is known from its first 79
     // characters (with the line feed after the data, which ends the last).
     const size_t room = std::min(static_cast<size_t>(data_end - line) + 1, kPatternLineRead);
@@ -201,7 +223,11 @@ size_t PatternLineReader::read_lines(int32_t* out, size_t max_lines) {
         const char* const safe_end = at_end_ ? buffer_.data() + begin_ + 1 : data_end - kPatternLineRead;
         const char* line = buffer_.data() + begin_;
         do {
-            line = next_line<kPlainDigits>(line, data_end, out + lines * values_per_line_);
+            if constexpr (kPlainDigits) {
+                lines += simple_lines(line, data_end, safe_end, out + lines * values_per_line_, max_lines - lines);
+                if (lines == max_lines || line >= safe_end) break;
+            }
+            line = any_line<kPlainDigits>(line, data_end, out + lines * values_per_line_);
             ++lines;
         } while (lines < max_lines && line < safe_end);
         begin_ = static_cast<size_t>(line - buffer_.data());

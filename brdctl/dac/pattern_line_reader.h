@@ -47,13 +47,15 @@ private:
     void refill();
     template <bool kPlainDigits>
     size_t read_lines(int32_t* out, size_t max_lines);
-    // One line from `line`; returns where the next one starts.
+    // Simple lines (signed numbers of at most eight digits between
+    // delimiters) from `line` on, parsed from their class masks, until one
+    // is not simple, max_lines are read or `line` reaches safe_end; moves
+    // `line` past them and returns how many.
+    size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                        size_t max_lines);
+    // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
-    const char* next_line(const char* line, const char* data_end, int32_t* values);
-    // The line from its class masks, when it is a simple one (signed
-    // numbers of at most eight digits between delimiters, a line feed
-    // within 64 characters); nullptr otherwise.
-    const char* simple_line(const char* line, const char* data_end, int32_t* values);
+    const char* any_line(const char* line, const char* data_end, int32_t* values) const;
     // Parses the line at p up to its line feed, which lies within its read.
     template <bool kPlainDigits>
     const char* parse_to_line_feed(const char* p, int32_t* values) const;
@@ -72,9 +74,6 @@ private:
     size_t end_ = 0;
     bool at_end_ = false;
     bool failed_ = false;
-    // Class masks of the 128 bytes from window_ (64 at a time).
-    const char* window_ = nullptr;
-    TextMasks masks_[2];
 };
 
 }  // namespace kavrel::brdctl

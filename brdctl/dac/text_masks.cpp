@@ -10,7 +10,7 @@ namespace kavrel::brdctl {
 namespace {
 
 struct Raw {
-    uint64_t line_feed, digit, delimiter, plus_or_minus, minus;
+    uint64_t line_feed, digit, delimiter, plus_or_minus, minus, carriage_return;
 };
 
 // Delimiters win over every class but the line feed, as in the reader.
@@ -22,6 +22,7 @@ TextMasks finish(const Raw& r) {
     m.sign = r.plus_or_minus & ~m.delimiter;
     m.minus = r.minus & ~m.delimiter;
     m.other = ~(m.line_feed | m.delimiter | m.digit | m.sign);
+    m.carriage_return = r.carriage_return & m.other;
     return m;
 }
 
@@ -53,6 +54,7 @@ __attribute__((target("avx2"))) Raw classify_avx2(const char* text, const char* 
     for (int i = 0; i < set_size; ++i) r.delimiter |= avx2_mask(low, high, set[i]);
     r.minus = avx2_mask(low, high, '-');
     r.plus_or_minus = r.minus | avx2_mask(low, high, '+');
+    r.carriage_return = avx2_mask(low, high, '\r');
     return r;
 }
 
@@ -69,6 +71,7 @@ __attribute__((target("avx512f,avx512bw"))) Raw classify_avx512(const char* text
     for (int i = 0; i < set_size; ++i) r.delimiter |= avx512_mask(v, set[i]);
     r.minus = avx512_mask(v, '-');
     r.plus_or_minus = r.minus | avx512_mask(v, '+');
+    r.carriage_return = avx512_mask(v, '\r');
     return r;
 }
 
@@ -113,6 +116,7 @@ TextMasks TextClassifier::classify(const char* text) const {
         if (delimiter_[c]) r.delimiter |= bit;
         if (c == '-') r.minus |= bit;
         if (c == '+' || c == '-') r.plus_or_minus |= bit;
+        if (c == '\r') r.carriage_return |= bit;
     }
     return finish(r);
 }

@@ -16,15 +16,8 @@ struct TextMasks {
     uint64_t sign = 0;       // '+' or '-' that is not a delimiter
     uint64_t minus = 0;      // '-' that is not a delimiter
     uint64_t other = 0;      // none of the above
+    uint64_t carriage_return = 0;  // '\r' among the others
 
-    // The masks from bit `shift` of this window on, the next window's
-    // bits above them.
-    TextMasks from(unsigned shift, const TextMasks& next) const {
-        if (shift == 0) return *this;
-        const auto join = [shift](uint64_t low, uint64_t high) { return low >> shift | high << (64 - shift); };
-        return {join(line_feed, next.line_feed), join(digit, next.digit),   join(delimiter, next.delimiter),
-                join(sign, next.sign),           join(minus, next.minus),   join(other, next.other)};
-    }
 };
 
 enum class TextKernel { kPortable, kAvx2, kAvx512 };
