@@ -9,7 +9,7 @@
 #include "brdctl/core/file_handle.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
-#include "brdctl/dac/pattern_text.h"
+#include "brdctl/dac/pattern_line_reader.h"
 #include "brdctl/dac/scaling_factor.h"
 #include "kavrel/brdctl.h"
 
@@ -80,7 +80,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     const auto a = static_cast<uint32_t>(q.values_per_line);
     std::vector<int32_t>& store = ctx.dac.line_store;
     store.resize(block_lines * a);
-    PatternTextReader reader(input.get(), q.delimiters, a);
+    PatternLineReader reader(input.get(), q.delimiters, a);
     uint64_t total = 0;
     for (;;) {
         const size_t lines = reader.read(store.data(), block_lines);
