@@ -47,6 +47,10 @@ struct AdcState {
     // values, when the fast delivery needs one.
     alignas(64) uint16_t step_table[65536];
 
+    // Where the next chunk lands while the current one is delivered, when
+    // the chunk source overlaps its transfers with the delivery.
+    alignas(64) uint8_t next_chunk[kStagingAreaBytes];
+
     uint8_t* raw_chunk() { return staging[0]; }
 };
 

@@ -112,6 +112,15 @@ KAVREL_VECTOR_CODE_END
 
 }  // namespace
 
+bool transpose_has_vector_kernel(const RowLayout& layout) {
+#ifdef KAVREL_VECTOR_KERNELS
+    return cpu_has_avx512bw() && vector_layout(layout);
+#else
+    (void)layout;
+    return false;
+#endif
+}
+
 void transpose_rows(const uint8_t* words, uint64_t rows, const RowLayout& layout, const RowTargets& t, bool vector) {
     uint64_t done_rows = 0;
 #ifdef KAVREL_VECTOR_KERNELS
