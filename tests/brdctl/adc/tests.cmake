@@ -16,7 +16,7 @@ kavrel_test(brdctl_adc_configuration_test SOURCES brdctl/adc/session_configurati
 kavrel_test(brdctl_adc_capture_control_test SOURCES brdctl/adc/capture_control_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_file_readback_test
-  SOURCES brdctl/adc/readback_file_test.cpp support/temp_file.cpp
+  SOURCES brdctl/adc/readback_file_test.cpp brdctl/adc/readback_overlap_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_legacy_readback_test
   SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
