@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/adc/chunk_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/slot_delivery.h"
 #include "brdctl/adc/unpack.h"
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/core/context.h"
 #include "support/throughput.h"
 #include "tests/brdctl/adc/adc_session.h"
@@ -88,7 +89,7 @@ struct Delivery {
     // The plain path: unpack into 32-bit blocks, then copy the low halves.
     void run_plain(std::span<const uint8_t> raw) {
         int32_t phase = 0;
-        auto& unpacked = brdctl::context().adc.unpacked;
+        auto& unpacked = brdctl::adc_state().unpacked;
         brdctl::deinterleave_chunk(record, raw, layout->pattern, step, phase, unpacked);
         brdctl::deliver_unpacked(record, unpacked, targets, false);
     }
@@ -97,7 +98,7 @@ struct Delivery {
 
 void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const Step& step) {
     auto& ctx = brdctl::context();
-    const std::span raw(ctx.adc.raw_chunk(), 2 * kWords);
+    const std::span raw(ctx.raw_chunk(), 2 * kWords);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
     Delivery work(layout, step, raw), plain(layout, step, raw), grouped(kGrouped, step, raw);
     if (!work.ok || !grouped.ok) return state.SkipWithError("no one-pass plan for this layout");

@@ -1,3 +1,4 @@
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/readback.h"
 
 #include <algorithm>
@@ -5,9 +6,8 @@
 
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/decimation_walk.h"
-#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback_plan.h"
 #include "brdctl/adc/slot_delivery.h"
 #include "brdctl/adc/unpack.h"
@@ -90,11 +90,11 @@ private:
     // The grouped layouts' vector kernels where the CPU has them, else the
     // one-pass slot delivery of any plain pattern, else the plain path.
     void choose_delivery() {
-        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, fast_plan_);
+        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
         if (fast_ && (fast_plan_.bitpacked || transpose_has_vector_kernel(fast_plan_.rows))) return;
         fast_ = false;
-        slot_ = prepare_slot_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, slot_plan_);
-        if (!slot_) fast_ = prepare_fast_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, fast_plan_);
+        slot_ = prepare_slot_delivery(r_, q_.pattern, step_, adc_state().step_table, slot_plan_);
+        if (!slot_) fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
     }
 
     int32_t read_in_turn(ChunkSource& source, const ReadbackCall& call) {
@@ -108,7 +108,7 @@ private:
 
     // Chunk j + 1 is in transfer while chunk j is delivered and written.
     int32_t read_overlapped(ChunkSource& source, const ReadbackCall& call) {
-        uint8_t* const areas[2] = {source.chunk_storage(ctx_), ctx_.adc.next_chunk};
+        uint8_t* const areas[2] = {source.chunk_storage(ctx_), adc_state().next_chunk};
         const auto raw = [&](uint32_t j) {
             return std::span(areas[(call.chunks - 1 - j) % 2], 2 * size_t{call.words(j)});
         };
@@ -128,8 +128,8 @@ private:
     }
 
     int32_t deliver_chunk(std::span<const uint8_t> raw, bool last_chunk) {
-        int32_t& phase = ctx_.adc.readback_pattern_phase;
-        const auto unpacked = std::span(ctx_.adc.unpacked);
+        int32_t& phase = adc_state().readback_pattern_phase;
+        const auto unpacked = std::span(adc_state().unpacked);
         uint32_t placed;
         if (slot_)
             placed = slot_layout_counts(slot_plan_, r_, raw.size() / 2, phase);
@@ -148,7 +148,7 @@ private:
             const uint32_t n = r_.chunk_channel_samples[c];
             targets.count[c] = last_chunk ? trimmed_count(r_, n, *o_.delivered_total) : n;
             targets.channel[c] = q_.buffer ? q_.buffer + size_t(c) * size_t(q_.channel_stride) + state_.written[c]
-                                           : ctx_.adc.delivery + block * entries;
+                                           : adc_state().delivery + block * entries;
             block += n;
         }
         if (slot_)

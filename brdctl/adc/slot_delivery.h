@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/adc/chunk_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/post_processing.h"
 #include "brdctl/core/board_record.h"
 

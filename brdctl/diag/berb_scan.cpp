@@ -10,7 +10,8 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/ber_results.h"
+#include "brdctl/diag/eye_grids.h"
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
 
@@ -32,11 +33,11 @@ constexpr auto kStatusWait = std::chrono::milliseconds(100);
 
 constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
 
-int32_t BERB_Register_Write(uint32_t base, uint32_t word_index, uint32_t value) {
+int32_t berb_register_write(uint32_t base, uint32_t word_index, uint32_t value) {
     return write_register(base + 4 * word_index, value);
 }
 
-uint32_t BERB_Register_Read(uint32_t base, uint32_t word_index) {
+uint32_t berb_register_read(uint32_t base, uint32_t word_index) {
     uint32_t value = 0;
     read_register(base + 4 * word_index, value);
     return value;
@@ -44,8 +45,8 @@ uint32_t BERB_Register_Read(uint32_t base, uint32_t word_index) {
 
 void start_engine(uint32_t channel) {
     const uint32_t armed = (channel & 0xF) << 2;
-    BERB_Register_Write(kBerbBase, kBerbControl, armed);
-    BERB_Register_Write(kBerbBase, kBerbControl, armed | kBerbStart);
+    berb_register_write(kBerbBase, kBerbControl, armed);
+    berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
 }
 
 // A failed block read leaves that half of the buffer as it was.
@@ -82,19 +83,19 @@ int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const B
     if (!dwell_units(dwell_time, dwell)) return KAVREL_BEYOND_LIMITS;
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     std::memset(diag.ber_results, 0, sizeof diag.ber_results);
-    EyeQ_Register_Write(channel, kEyeControl, kEyeMonitorOnForBerb);
+    eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb);
     select_eye_half(channel, EyeHalf::upper);
     // The dwell as a 64-bit signed value over two words.
-    BERB_Register_Write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
-    BERB_Register_Write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
-    BERB_Register_Write(kBerbBase, kBerbConfig, kBerbConfiguration);
+    berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
+    berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
+    berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration);
     start_engine(channel);
     return KAVREL_OK;
 }
 
 int32_t engine_finished() {
     std::this_thread::sleep_for(kStatusWait);
-    return (BERB_Register_Read(kBerbBase, kBerbControl) & kBerbFinished) ? 1 : 0;
+    return (berb_register_read(kBerbBase, kBerbControl) & kBerbFinished) ? 1 : 0;
 }
 
 int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
@@ -112,7 +113,7 @@ int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReport
     const int32_t report = write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
     // The eye monitor is switched off even when the reports failed.
     select_eye_half(channel, EyeHalf::upper);
-    EyeQ_Register_Write(channel, kEyeControl, 0);
+    eye_monitor_register_write(channel, kEyeControl, 0);
     return report;
 }
 
@@ -141,7 +142,7 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
     if (!folder) return KAVREL_BEYOND_LIMITS;
-    return guarded([&] { return berb_eye_scan(context().diag, channel_index, dwell_time, folder, step); });
+    return guarded([&] { return berb_eye_scan(diag_state(), channel_index, dwell_time, folder, step); });
 }
 
 }  // extern "C"

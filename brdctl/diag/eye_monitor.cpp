@@ -1,7 +1,7 @@
 #include "brdctl/diag/eye_monitor.h"
 
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/reconfiguration.h"
+#include "brdctl/clock/reconfiguration_controller.h"
 
 namespace kavrel::brdctl {
 
@@ -10,11 +10,11 @@ constexpr uint32_t kModeKeep = 0xFFFB;   // bits 0..15 except the half bit
 constexpr uint32_t kLowerHalfBit = 0x4;
 }  // namespace
 
-int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value) {
+int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, uint32_t value) {
     return controller_write(kEyeMonitorGroup, logical_channel, offset, value, OnFailure::finish_sequence);
 }
 
-uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
+uint32_t eye_monitor_mode_read(uint32_t logical_channel) {
     // No status poll between the read command and the data read: the
     // transfer time over USB is the only spacing.
     write_register(kEyeMonitorGroup.channel, logical_channel);
@@ -26,9 +26,9 @@ uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
 }
 
 int32_t select_eye_half(uint32_t logical_channel, EyeHalf half) {
-    uint32_t mode = EyeQ_Mode_Read(logical_channel) & kModeKeep;
+    uint32_t mode = eye_monitor_mode_read(logical_channel) & kModeKeep;
     if (half == EyeHalf::lower) mode |= kLowerHalfBit;
-    return EyeQ_Register_Write(logical_channel, kEyeMode, mode);
+    return eye_monitor_register_write(logical_channel, kEyeMode, mode);
 }
 
 }  // namespace kavrel::brdctl

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/dac/pattern_line_reader.h"
+#include "brdctl/dac/pattern_text.h"
 #include "fuzz_input.h"
 #include "tests/support/pattern_text_model.h"
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::FILE* reader_file = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
         if (!reader_file) std::abort();
         std::vector<int32_t> got;
-        brdctl::PatternLineReader reader(reader_file, delimiters, a, vector);
+        brdctl::PatternTextReader reader(reader_file, delimiters, a, vector);
         std::vector<int32_t> block(7 * a);  // odd block sizes cross the reader's refills
         for (size_t n; (n = reader.read(block.data(), 7)) > 0;)
             got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));

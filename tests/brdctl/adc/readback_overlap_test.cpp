@@ -76,7 +76,7 @@ protected:
             o.kept.push_back(kept);
         }
         for (int c = 0; c < 4; ++c) o.files.push_back(channel_samples(c));
-        const uint8_t* staging = ctx().adc.raw_chunk();
+        const uint8_t* staging = ctx().raw_chunk();
         o.last_chunk.assign(staging, staging + 2 * record().last_chunk_words);
         return o;
     }
