@@ -14,6 +14,7 @@
 #include "brdctl/core/context.h"
 #include "support/throughput.h"
 #include "tests/brdctl/adc/adc_session.h"
+#include "tests/brdctl/adc/delivery_cases.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ using namespace kavrel;
 using brdctl::BoardRecord;
 
 constexpr size_t kWords = 262144;
-
-std::vector<int32_t> counting(int channels, int repeats) {
-    std::vector<int32_t> p;
-    for (int r = 0; r < repeats; ++r)
-        for (int c = 1; c <= channels; ++c) p.push_back(c);
-    return p;
-}
 
 struct Layout {
     const char* name;
@@ -43,16 +37,11 @@ const Layout kLayouts[] = {
     {"odd_counts", 2, {1, 1, 1, 2}},
     {"three_channels", 3, {1, 2, 3}},
     {"seven_slots", 3, {3, 1, 0, 2, 1, 3, 3}},
-    {"32_channels", 32, counting(32, 1)},
-    {"32_channels_twice", 32, counting(32, 2)},
+    {"32_channels", 32, test::counting_pattern(32, 1)},
+    {"32_channels_twice", 32, test::counting_pattern(32, 2)},
 };
 
-struct Step {
-    const char* name;
-    std::vector<int32_t> ops, operands;
-    int32_t reverse;
-};
-const Step kSteps[] = {
+const test::Step kPatternSteps[] = {
     {"xor", {1}, {0x8000}, 0},
     {"shift_xor", {0, 1}, {2, 0x2000}, 0},
     {"reversal", {}, {}, 1},
@@ -69,12 +58,12 @@ struct Delivery {
     std::vector<uint16_t> out = std::vector<uint16_t>(kWords);
     brdctl::ChunkTargets targets;
 
-    Delivery(const Layout& l, const Step& s, std::span<const uint8_t> raw) : layout(&l) {
+    Delivery(const Layout& l, const test::Step& s, std::span<const uint8_t> raw) : layout(&l) {
         record.numberofchannels = l.channels;
         test::set_channel_pattern(record, l.pattern);
         record.lsb_msbfirst = s.reverse;
         record.numberofbits = 16;
-        step = brdctl::session_step(record, {s.ops.data(), s.operands.data(), static_cast<int32_t>(s.ops.size())});
+        step = brdctl::session_step(record, s.post());
         ok = brdctl::prepare_slot_delivery(record, l.pattern, step, std::span<uint16_t, 65536>(table), plan);
         int32_t phase = 0;
         brdctl::slot_layout_counts(plan, record, raw.size() / 2, phase);
@@ -96,7 +85,7 @@ struct Delivery {
     bool ok = false;
 };
 
-void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const Step& step) {
+void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const test::Step& step) {
     auto& ctx = brdctl::context();
     const std::span raw(ctx.raw_chunk(), 2 * kWords);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
@@ -110,7 +99,7 @@ void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const Step& 
 }
 
 const bool kRegistered = [] {
-    for (const Step& s : kSteps)
+    for (const test::Step& s : kPatternSteps)
         for (const Layout& l : kLayouts)
             benchmark::RegisterBenchmark((std::string("BM_SlotDelivery/") + l.name + "/" + s.name).c_str(),
                                          [&l, &s](benchmark::State& st) { BM_SlotDelivery(st, l, s); })

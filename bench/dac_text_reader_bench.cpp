@@ -5,11 +5,11 @@
 // MBps stays level when the time grows linearly with the length.
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "support/text_files.h"
 #include "support/throughput.h"
 #include "tests/support/temp_file.h"
 
@@ -28,14 +28,6 @@ std::string write_file(const fs::path& path, const std::string& text) {
     return path.string();
 }
 
-std::string two_columns() {
-    std::mt19937 rng(1);
-    std::uniform_int_distribution<int> code(-32768, 32767);
-    std::string text;
-    while (text.size() < kTextBytes) text.append(std::to_string(code(rng))).append(" ").append(std::to_string(code(rng))).append("\n");
-    return text;
-}
-
 size_t read_lines(const std::string& path, uint32_t a, bool vector, std::vector<int32_t>& store) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     brdctl::PatternTextReader reader(f, " ", a, vector);
@@ -45,33 +37,18 @@ size_t read_lines(const std::string& path, uint32_t a, bool vector, std::vector<
     return lines;
 }
 
-void read_whole_file(const std::string& path, std::vector<char>& buffer) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::ClobberMemory();
-    std::fclose(f);
-}
-
-int64_t fscanf_loop(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    int64_t sum = 0;
-    int v = 0;
-    while (std::fscanf(f, "%d", &v) == 1) sum += v;
-    std::fclose(f);
-    return sum;
-}
-
 void BM_ReadTwoColumnLines(benchmark::State& state) {
     const bool vector = state.range(0) != 0;
     const test::TempDir dir;
-    const std::string path = write_file(dir.path() / "two_columns.txt", two_columns());
+    const std::string path = bench::write_two_column_file(dir.path(), kTextBytes);
     const size_t bytes = fs::file_size(path);
     std::vector<int32_t> store(kBlockLines * 2);
     std::vector<char> buffer(1 << 20), copy(1 << 20), from(1 << 20, 1);
     size_t lines = 0;
     int64_t sink = 0;
     bench::measure_against(state, bytes, [&] { lines = read_lines(path, 2, vector, store); },
-                           {{"read", [&] { read_whole_file(path, buffer); }},
-                            {"fscanf", [&] { sink += fscanf_loop(path); }},
+                           {{"read", [&] { bench::read_whole_file(path, buffer); }},
+                            {"fscanf", [&] { sink += bench::fscanf_loop(path); }},
                             bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
     benchmark::DoNotOptimize(sink);
     state.counters["lines"] = static_cast<double>(lines);
@@ -90,7 +67,7 @@ void BM_ReadOneLongLine(benchmark::State& state) {
     std::vector<char> buffer(1 << 20);
     size_t lines = 0;
     bench::measure_against(state, length, [&] { lines = read_lines(path, 10, true, store); },
-                           {{"read", [&] { read_whole_file(path, buffer); }}});
+                           {{"read", [&] { bench::read_whole_file(path, buffer); }}});
     state.counters["lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_ReadOneLongLine)->Arg(18)->Arg(19)->Arg(20)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(0.3);

@@ -10,6 +10,7 @@
 #include "adc_session.h"
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/delivery.h"
+#include "delivery_cases.h"
 #include "brdctl/adc/slot_delivery.h"
 #include "brdctl/adc/unpack.h"
 #include "support/case_name.h"
@@ -18,31 +19,6 @@ namespace kavrel::test {
 namespace {
 
 using brdctl::BoardRecord;
-
-constexpr uint16_t kGuard = 0xA5A5;
-constexpr size_t kGuardWords = 64;
-
-struct Step {
-    const char* name;
-    std::vector<int32_t> ops, operands;
-    int32_t reverse;
-};
-
-const Step kSteps[] = {
-    {"none", {}, {}, 0},
-    {"xor", {1}, {0x8000}, 0},
-    {"and or not xor", {2, 3, 4, 1}, {0x0FF0, 0x1001, 0, 0x55}, 0},
-    {"shifts", {0, 0, 1}, {3, -2, 0x8000}, 0},
-    {"shift by 32, unknown code", {0, 9}, {32, 5}, 0},
-    {"reversal", {1}, {0x8000}, 1},
-};
-
-std::vector<int32_t> counting(int channels, int repeats) {
-    std::vector<int32_t> p;
-    for (int r = 0; r < repeats; ++r)
-        for (int c = 1; c <= channels; ++c) p.push_back(c);
-    return p;
-}
 
 struct Layout {
     const char* name;
@@ -62,11 +38,11 @@ const Layout kLayouts[] = {
     {"seven slots", 3, {3, 1, 0, 2, 1, 3, 3}},
     {"channel beyond the session", 2, {1, 1, 3, 3, 2, 2}},
     {"channel without slots", 3, {1, 3, 1, 3}},
-    {"32 channels", 32, counting(32, 1)},
-    {"32 channels twice", 32, counting(32, 2)},
-    {"100 slots", 20, counting(20, 5)},
+    {"32 channels", 32, counting_pattern(32, 1)},
+    {"32 channels twice", 32, counting_pattern(32, 2)},
+    {"100 slots", 20, counting_pattern(20, 5)},
     {"one channel, five slots", 1, {1, 1, 1, 1, 1}},
-    {"one channel of eight", 1, counting(1, 8)},
+    {"one channel of eight", 1, counting_pattern(1, 8)},
 };
 
 struct Delivered {
@@ -129,7 +105,7 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
             r.lsb_msbfirst = s.reverse;
             r.numberofbits = s.reverse ? 14 : 16;
             const brdctl::SampleStep step =
-                brdctl::session_step(r, {s.ops.data(), s.operands.data(), static_cast<int32_t>(s.ops.size())});
+                brdctl::session_step(r, s.post());
             const size_t stride = words + 2 * kGuardWords;
             for (uint32_t trim : {0u, 5u}) {
                 SCOPED_TRACE(std::string(layout.name) + ", " + s.name + ", " + std::to_string(words) + " words, trim " +
