@@ -1,10 +1,12 @@
 // A chunk source that overlaps its transfers with the delivery reads a
 // capture into the same files, preview and outputs as one that fetches in
-// turn, over several calls and a trimmed last chunk; the call's last chunk
+// turn, in one call and in several, with a trimmed last chunk; the call's last chunk
 // ends in the first staging area either way, and no transfer is asked for
 // while another is in flight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "brdctl/adc/readback.h"
@@ -39,9 +41,11 @@ public:
     ~CountingChunks() override { EXPECT_FALSE(in_flight_); }
 
 private:
+    // Every 512-byte stretch of chunk k holds its own byte value.
     void fill(std::span<uint8_t> raw) {
         const uint32_t k = next_++;
-        for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 7 + k * 131 + (i >> 11));
+        for (size_t i = 0; i < raw.size(); i += 512)
+            std::memset(raw.data() + i, static_cast<int>(k * 131 + i / 512 * 7), std::min<size_t>(512, raw.size() - i));
     }
     bool overlap_;
     uint32_t& next_;
@@ -58,8 +62,23 @@ struct Outcome {
 
 class ReadbackOverlap : public ReadbackTest {
 protected:
-    Outcome read(uint32_t samples, bool overlap) {
-        arm(samples);
+    // The capture's plan cut into `calls` cycles of three chunks of 4096
+    // words, the last cycle two chunks, its last chunk 4000 words with 10
+    // samples trimmed off.
+    void plan_small_chunks(uint32_t calls) {
+        arm(262144);
+        brdctl::BoardRecord& r = record();
+        r.chunk_words = 4096;
+        r.last_chunk_words = 4000;
+        r.cycle_count = calls;
+        r.chunks_per_cycle = 3;
+        r.chunks_in_last_cycle = 2;
+        r.capture_words = 4096 * (3 * (calls - 1) + 1) + 4000;
+        r.requested_samples = r.capture_words - 10;
+    }
+
+    Outcome read(uint32_t calls, bool overlap) {
+        plan_small_chunks(calls);
         Outcome o;
         o.preview.assign(4 * 65536, -1);
         brdctl::ReadbackRequest q;
@@ -83,17 +102,17 @@ protected:
 };
 
 TEST_F(ReadbackOverlap, DeliversWhatTheReadInTurnDelivers) {
-    // One call, and 101 chunks in 10 calls, the last chunk trimmed.
-    for (const uint32_t samples : {262144u, 101u * 262144 - 1000}) {
-        SCOPED_TRACE(samples);
-        const Outcome in_turn = read(samples, false);
-        const Outcome overlapped = read(samples, true);
-        ASSERT_EQ(in_turn.kept.size(), samples > 262144 ? 10u : 1u);
+    for (const uint32_t calls : {1u, 4u}) {
+        SCOPED_TRACE(testing::Message() << calls << " calls");
+        const Outcome in_turn = read(calls, false);
+        const Outcome overlapped = read(calls, true);
+        ASSERT_EQ(in_turn.kept.size(), calls);
         EXPECT_EQ(overlapped.kept, in_turn.kept);
         EXPECT_EQ(overlapped.total, in_turn.total);
         EXPECT_TRUE(overlapped.preview == in_turn.preview);
         EXPECT_TRUE(overlapped.last_chunk == in_turn.last_chunk);
         ASSERT_EQ(overlapped.files.size(), in_turn.files.size());
+        ASSERT_LT(in_turn.files[0].size(), in_turn.total / 4);  // the trim reached the files
         for (size_t c = 0; c < in_turn.files.size(); ++c) EXPECT_TRUE(overlapped.files[c] == in_turn.files[c]) << c;
     }
 }
