@@ -11,6 +11,7 @@
 
 #include "brdctl/adc/readback.h"
 #include "brdctl/core/context.h"
+#include "common/file_handle.h"
 #include "support/link_model.h"
 #include "support/throughput.h"
 #include "support/virtual_capture.h"
@@ -49,10 +50,9 @@ int32_t read_to_files(const std::string& path, std::vector<int32_t>& preview, bo
 // The same bytes, 4 files of a quarter each, in pieces of a chunk's share.
 void write_files(const std::filesystem::path& folder, const std::vector<uint16_t>& piece) {
     for (int c = 0; c < 4; ++c) {
-        std::FILE* f = std::fopen((folder / ("plain" + std::to_string(c) + ".bin")).c_str(), "wb");
+        const FileHandle file((folder / ("plain" + std::to_string(c) + ".bin")).c_str(), "wb");
         for (size_t done = 0; done < kSamples / 4; done += piece.size())
-            std::fwrite(piece.data(), 2, piece.size(), f);
-        std::fclose(f);
+            std::fwrite(piece.data(), 2, piece.size(), file.get());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "common/file_handle.h"
 #include "support/text_files.h"
 #include "support/throughput.h"
 #include "tests/support/temp_file.h"
@@ -22,18 +23,18 @@ constexpr size_t kTextBytes = size_t{48} << 20;
 constexpr size_t kBlockLines = 1 << 20;
 
 std::string write_file(const fs::path& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const FileHandle file(std::fopen(path.c_str(), "wb"));
+    std::FILE* f = file.get();
     std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
     return path.string();
 }
 
 size_t read_lines(const std::string& path, uint32_t a, bool vector, std::vector<int32_t>& store) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = file.get();
     brdctl::PatternTextReader reader(f, " ", a, vector);
     size_t lines = 0;
     for (size_t n; (n = reader.read(store.data(), kBlockLines)) > 0;) lines += n;
-    std::fclose(f);
     return lines;
 }
 

@@ -8,8 +8,9 @@
 
 #include "brdctl/core/context.h"
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/program.h"
+#include "common/file_handle.h"
 #include "support/throughput.h"
 
 namespace {
@@ -41,7 +42,8 @@ void BM_ProgrammingPinStream(benchmark::State& state) {
     const size_t file_bytes = static_cast<size_t>(state.range(0));
     std::vector<uint8_t> image(file_bytes);
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 131 + (i >> 11));
-    std::FILE* file = fmemopen(image.data(), image.size(), "rb");
+    const kavrel::FileHandle file_handle(fmemopen(image.data(), image.size(), "rb"));
+    std::FILE* file = file_handle.get();
     if (!file) return state.SkipWithError("fmemopen failed");
 
     JtagState& s = kavrel::brdctl::jtag_state();
@@ -59,7 +61,6 @@ void BM_ProgrammingPinStream(benchmark::State& state) {
         stream_file_bits(j, file, static_cast<long>(file_bytes), 0);
         s.stream_fill = 0;
     });
-    std::fclose(file);
     benchmark::DoNotOptimize(pins.sum());
     const double rate = state.counters["GBps"] * 1e9;
     state.counters["pin_MBps"] = rate / 1e6;

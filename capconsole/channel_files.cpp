@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/file_handle.h"
+
 namespace kavrel::capconsole {
 
 namespace {
@@ -22,15 +24,15 @@ std::string capture_file_name(const std::string& folder, int iteration, int chan
 std::string capture_path(const std::string& folder) { return in_folder(folder, "ADC Temp.bin"); }
 
 bool write_channel_file(const std::string& path, const uint16_t* samples, size_t count, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    FileHandle file(path.c_str(), "wb");
     if (!file) {
         error = "cannot create '" + path + "': " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(samples, sizeof *samples, count, file) == count;
+    const bool written = std::fwrite(samples, sizeof *samples, count, file.get()) == count;
     const int write_errno = errno;
     // A full disk may show only when the buffered rest is flushed.
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = file.close();
     if (!written || !closed) {
         error = "cannot write '" + path + "': " + std::strerror(written ? errno : write_errno);
         return false;

@@ -7,7 +7,8 @@ common/. Below and beside the board libraries: the virtual board includes
 nothing of the host; the platform layer and hostlink include nothing of the
 board libraries; host programs (capconsole/, cli/, python/) reach the
 libraries through their public headers only; the analysis library knows no
-board. Any other folder is treated as an outside program: public headers
+board. common/ holds header-only helpers of the host side (the exception
+guard, the file owner) that the libraries and capconsole share. Any other folder is treated as an outside program: public headers
 only. tests/ and bench/ look inside everything and are not checked.
 
 Usage: check_includes.py [--root DIR]   (default: the repository root)
@@ -63,7 +64,7 @@ FOLDERS = {
     "emu": {"common"},
     "platform": {"common", "emu"},
     "hostlink": {"common", "platform"},
-    "capconsole": set(),
+    "capconsole": {"common"},
     "cli": {"analysis"},
     "python": {"analysis"},
     "analysis": {"common"},

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <random>
 
+#include "common/file_handle.h"
+
 namespace kavrel::bench {
 
 std::string write_two_column_file(const std::filesystem::path& folder, size_t bytes) {
     const std::string path = (folder / "two_columns.txt").string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const FileHandle file(std::fopen(path.c_str(), "wb"));
+    std::FILE* f = file.get();
     std::mt19937 rng(1);
     std::uniform_int_distribution<int> code(-32768, 32767);
     size_t written = 0;
@@ -19,22 +22,21 @@ std::string write_two_column_file(const std::filesystem::path& folder, size_t by
         std::fwrite(line, 1, static_cast<size_t>(n), f);
         written += static_cast<size_t>(n);
     }
-    std::fclose(f);
     return path;
 }
 
 void read_whole_file(const std::string& path, std::vector<char>& buffer) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = file.get();
     while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::ClobberMemory();
-    std::fclose(f);
 }
 
 int64_t fscanf_loop(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const FileHandle file(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = file.get();
     int64_t sum = 0;
     int v = 0;
     while (std::fscanf(f, "%d", &v) == 1) sum += v;
-    std::fclose(f);
     return sum;
 }
 

@@ -7,10 +7,10 @@
 #include "brdctl/adc/adc_session_values.h"
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/core/board_profile.h"
-#include "brdctl/session/register_lists.h"
-#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/session/key_tables.h"
+#include "brdctl/session/register_lists.h"
 
 namespace kavrel::brdctl {
 
@@ -30,7 +30,7 @@ void start_adc_session(BoardRecord& r) {
 const SessionSide kAdcSession{&BoardProfile::adc_lists, adc_keys(), adc_absent_defaults(), start_adc_session,
                               derive_adc_session};
 
-int32_t configure_adc_session(Context& ctx, double sampling_rate) {
+[[nodiscard]] int32_t configure_adc_session(Context& ctx, double sampling_rate) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     // A list longer than 30 triples is refused before anything is done.

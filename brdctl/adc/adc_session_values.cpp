@@ -30,7 +30,7 @@ void count_pattern_slots(BoardRecord& r) {
 }
 
 // Samples per packing group of each channel, and the group's bit sums.
-int32_t count_bitpack_samples(BoardRecord& r) {
+[[nodiscard]] int32_t count_bitpack_samples(BoardRecord& r) {
     if (r.numberofchannels > kChannelSlots) return KAVREL_BEYOND_LIMITS;
     const std::size_t entries = valid(r.bitpack_entry_count, kBitpackEntries);
     for (int32_t c = 1; c <= r.numberofchannels; ++c)
@@ -48,7 +48,7 @@ int32_t count_bitpack_samples(BoardRecord& r) {
     return KAVREL_OK;
 }
 
-int32_t count_active_channels(const BoardRecord& r) {
+[[nodiscard]] int32_t count_active_channels(const BoardRecord& r) {
     bool present[kChannelSlots + 1] = {};
     for (std::size_t k = 0; k < valid(r.channel_pattern_count, kPatternSlots); ++k) {
         const int32_t c = r.channel_pattern[k];
@@ -59,14 +59,14 @@ int32_t count_active_channels(const BoardRecord& r) {
 
 constexpr std::size_t kAdcShortValueLength = 103;  // channelpattern, lanemapping
 
-int32_t read_adc_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_adc_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
     if (const int32_t s = parse_lane_mapping(value, m); s != KAVREL_OK) return s;
     store_lane_mapping(m, {r.lane_map_lane, r.lane_map_value, r.lane_map_count});
     return KAVREL_OK;
 }
 
-int32_t read_channel_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_channel_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
     ChannelPattern p;
     if (const int32_t s = parse_channel_pattern(value, p); s != KAVREL_OK) return s;
     std::copy(p.channels.begin(), p.channels.end(), r.channel_pattern);
@@ -77,11 +77,11 @@ int32_t read_channel_pattern(BoardRecord& r, std::string_view value, const KeyRu
     return KAVREL_OK;
 }
 
-int32_t read_adc_register_config(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_adc_register_config(BoardRecord& r, std::string_view value, const KeyRule&) {
     return store_text(r.register_config, value);
 }
 
-int32_t read_bitpacking_channel_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_bitpacking_channel_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
     if (const int32_t s = store_text(r.bitpackingchannelpattern, value); s != KAVREL_OK) return s;
     std::vector<BitpackEntry> entries;
     if (const int32_t s = parse_bitpacking_pattern(value, entries); s != KAVREL_OK) return s;

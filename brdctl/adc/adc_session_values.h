@@ -14,6 +14,6 @@ std::span<const KeyRule> adc_keys();
 std::span<const AbsentDefault> adc_absent_defaults();
 
 // Per-channel slot counts, bit-packing sums and active channels.
-int32_t derive_adc_session(BoardRecord& record);
+[[nodiscard]] int32_t derive_adc_session(BoardRecord& record);
 
 }  // namespace kavrel::brdctl

@@ -1,8 +1,10 @@
 // Capture control exports: start (sizing, plan, arming), software trigger,
 // trigger poll and stop.
+#include <tuple>
+
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/core/datapath_registers.h"
 #include "brdctl/adc/trigger.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/core/registers.h"
@@ -11,10 +13,10 @@ namespace kavrel::brdctl {
 
 namespace {
 
-int32_t start_capture(BoardRecord& r, uint32_t sample_count, int32_t mode, uint8_t flags) {
+[[nodiscard]] int32_t start_capture(BoardRecord& r, uint32_t sample_count, int32_t mode, uint8_t flags) {
     if (const int32_t s = check_plan_inputs(r); s != 0) return s;
     uint32_t firmware = 0;
-    read_firmware_information(firmware);  // a failed read counts as type 0
+    std::ignore = read_firmware_information(firmware);  // a failed read counts as type 0
     if (r.transceivermode == 0) {
         constexpr uint32_t kNoTransceivers = 4;
         if (const int32_t s = write_register(kPlaybackControl, kNoTransceivers); s != 0) return s;

@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/core/datapath_registers.h"
 #include "brdctl/adc/trigger.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/process_clock.h"
-#include "brdctl/core/board_profile.h"
 
 namespace kavrel::brdctl {
 
@@ -87,7 +87,7 @@ void compose_trigger(BoardRecord& r, int32_t mode, uint8_t flags) {
     r.trigger_control_word = word;
 }
 
-int32_t start_capture(Context& ctx, uint32_t samples, int32_t mode, uint8_t flags) {
+[[nodiscard]] int32_t start_capture(Context& ctx, uint32_t samples, int32_t mode, uint8_t flags) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (const int32_t s = check_plan_inputs(*r); s != KAVREL_OK) return s;

@@ -49,20 +49,20 @@ int32_t CaptureFiles::open(const char* capture_path, int channels, bool create) 
             close();
             return KAVREL_FILE_ERROR;
         }
-        files_[count_++] = f;
+        files_[count_++] = FileHandle(f);
     }
     return KAVREL_OK;
 }
 
 int32_t CaptureFiles::append(int channel, const uint16_t* samples, size_t count, size_t sample_bytes) {
     if (channel < 0 || channel >= count_) return KAVREL_FILE_ERROR;
-    return write_samples(files_[channel], samples, count, sample_bytes) ? KAVREL_OK : KAVREL_FILE_ERROR;
+    return write_samples(files_[channel].get(), samples, count, sample_bytes) ? KAVREL_OK : KAVREL_FILE_ERROR;
 }
 
 int32_t CaptureFiles::finish() {
     int32_t status = KAVREL_OK;
     for (int c = 0; c < count_; ++c)
-        if (std::fclose(files_[c]) != 0) status = KAVREL_FILE_ERROR;
+        if (std::fclose(files_[c].release()) != 0) status = KAVREL_FILE_ERROR;
     count_ = 0;
     return status;
 }

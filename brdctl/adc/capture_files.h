@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/file_handle.h"
+
 namespace kavrel::brdctl {
 
 // A capture path names a file "ADC Temp.bin" (12 characters) in a folder;
@@ -43,7 +45,7 @@ public:
     void close() { finish(); }
 
 private:
-    std::FILE* files_[kMaxCaptureChannels] = {};
+    FileHandle files_[kMaxCaptureChannels];
     int count_ = 0;
 };
 

@@ -36,11 +36,11 @@ bool window_firmware(uint32_t firmware_information);
 // KAVREL_BEYOND_LIMITS when the session cannot be sized (no channels, a
 // pattern longer than the record holds, no pattern for a plain capture, a
 // bit-packing layout without samples or whole words per group).
-int32_t check_plan_inputs(const BoardRecord& record);
+[[nodiscard]] int32_t check_plan_inputs(const BoardRecord& record);
 
 // 0 and the plan, or KAVREL_TOO_LARGE OR K when the capture exceeds the DDR
 // (or its doubled size field would not fit 32 bits).
-int32_t plan_capture(const BoardRecord& record, uint32_t sample_count, uint32_t firmware_information,
+[[nodiscard]] int32_t plan_capture(const BoardRecord& record, uint32_t sample_count, uint32_t firmware_information,
                      CapturePlan& plan);
 
 // Writes the plan into the record; cycle_index becomes 0.

@@ -12,16 +12,16 @@ namespace kavrel::brdctl {
 
 // Polls the capture-complete bit; KAVREL_CAPTURE_TIMEOUT once more than
 // timeout_ms passed since t0 without it, or a failing read's status.
-int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms);
+[[nodiscard]] int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms);
 // The readout of capture_words words from the start of the capture.
-int32_t start_readout(const BoardRecord& record);
+[[nodiscard]] int32_t start_readout(const BoardRecord& record);
 // Mode 0 re-arms the trigger control once the readout runs.
-int32_t rearm_immediate(const BoardRecord& record);
+[[nodiscard]] int32_t rearm_immediate(const BoardRecord& record);
 
 // Reads 2s bytes through the window: 16384-byte blocks from 0x10000000 on
 // (the last one shorter when 2s is not a multiple), every 4 bytes b0 b1 b2
 // b3 giving the words b2b3 then b0b1. Stops at the first failing read.
-int32_t read_window_chunk(std::span<uint8_t> raw);
+[[nodiscard]] int32_t read_window_chunk(std::span<uint8_t> raw);
 
 // Memory readback: bulk reads after the readout start.
 class BulkChunks final : public ChunkSource {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "brdctl/session/value_text.h"
 #include "brdctl/core/board_record.h"
+#include "brdctl/session/value_text.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -11,7 +11,7 @@ namespace kavrel::brdctl {
 namespace {
 
 // Occurrences of `channel` in channels[0..k], the slot itself included.
-int32_t occurrence(std::span<const int32_t> channels, std::size_t k) {
+[[nodiscard]] int32_t occurrence(std::span<const int32_t> channels, std::size_t k) {
     return static_cast<int32_t>(
         std::count(channels.begin(), channels.begin() + static_cast<std::ptrdiff_t>(k) + 1, channels[k]));
 }

@@ -17,10 +17,10 @@ struct ChannelPattern {
 
 // KAVREL_BEYOND_LIMITS, leaving `out` empty, for more slots than the record
 // holds or a channel number above its per-channel tables.
-int32_t parse_channel_pattern(std::string_view text, ChannelPattern& out);
+[[nodiscard]] int32_t parse_channel_pattern(std::string_view text, ChannelPattern& out);
 
 // 1 when channels 1..max (max: the largest number in the pattern) do not all
 // occur equally often, else 0.
-int32_t check_channel_repetition(std::span<const int32_t> channels);
+[[nodiscard]] int32_t check_channel_repetition(std::span<const int32_t> channels);
 
 }  // namespace kavrel::brdctl

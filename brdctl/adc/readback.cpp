@@ -1,9 +1,9 @@
-#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/readback.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/capture_plan.h"
 #include "brdctl/adc/decimation_walk.h"

@@ -61,10 +61,10 @@ struct ReadbackOutputs {
 
 // KAVREL_BEYOND_LIMITS when the call's arguments or the session exceed what
 // the readback can hold (see brdctl.h); nothing is changed then.
-int32_t check_readback(const BoardRecord& record, const ReadbackRequest& request, const ReadbackOutputs& outputs);
+[[nodiscard]] int32_t check_readback(const BoardRecord& record, const ReadbackRequest& request, const ReadbackOutputs& outputs);
 
 // Runs one call; the arguments have passed check_readback.
-int32_t run_readback(Context& ctx, BoardRecord& record, const ReadbackRequest& request,
+[[nodiscard]] int32_t run_readback(Context& ctx, BoardRecord& record, const ReadbackRequest& request,
                      const ReadbackOutputs& outputs, ChunkSource& source);
 
 // At most kMaxReadbackPattern entries, each a channel 0..kChannelSlots.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/adc/staged_readback.h"
 #include "brdctl/adc/readback.h"
+#include "brdctl/adc/staged_readback.h"
 #include "brdctl/core/exports.h"
 
 namespace kavrel::brdctl {
@@ -34,7 +34,7 @@ inline ReadbackRequest file_readback_request(const char* capture_path, int32_t* 
 // gives: KAVREL_NO_BOARD without one, KAVREL_BEYOND_LIMITS for arguments or
 // a session beyond what the readback holds.
 template <class MakeSource>
-int32_t read_back(const ReadbackRequest& request, const ReadbackOutputs& outputs, int32_t pattern_length,
+[[nodiscard]] int32_t read_back(const ReadbackRequest& request, const ReadbackOutputs& outputs, int32_t pattern_length,
                   MakeSource&& make_source) {
     return with_current_board([&](BoardRecord& record) {
         // A length the pattern pointer cannot back, or one beyond the limit.

@@ -10,9 +10,9 @@
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/readback_entry.h"
 #include "brdctl/core/board_profile.h"
-#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/spibridge/bus_transaction.h"
+#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/spibridge/mpsse_transport.h"
 
 namespace kavrel::brdctl {

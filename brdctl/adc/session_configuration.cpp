@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "brdctl/adc/adc_state.h"
-#include "brdctl/session/register_lists.h"
-#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/session/key_tables.h"
+#include "brdctl/session/register_lists.h"
 
 namespace kavrel::brdctl {
 
@@ -22,7 +22,7 @@ constexpr uint32_t kJesdControl = 0x46C000;
 constexpr int kReceiverLanes = 8;
 
 // The IP core's own register per parameter.
-int32_t write_layout_a(const BoardRecord& r) {
+[[nodiscard]] int32_t write_layout_a(const BoardRecord& r) {
     WriteSequence w;
     w(0x4400B0, 0)
         (0x440010, r.jesdipcore_cs)
@@ -43,7 +43,7 @@ int32_t write_layout_a(const BoardRecord& r) {
 }
 
 // The link-configuration octets packed into two words.
-int32_t write_layout_b(const BoardRecord& r) {
+[[nodiscard]] int32_t write_layout_b(const BoardRecord& r) {
     WriteSequence w;
     if (r.useoldmcfirmware == 0) w(kJesdControl, 1);
     for (uint32_t lane = 1; lane <= kReceiverLanes; ++lane)
@@ -71,7 +71,7 @@ int32_t write_layout_b(const BoardRecord& r) {
     return w.status();
 }
 
-int32_t configure(Context& ctx, const double& sampling_rate) {
+[[nodiscard]] int32_t configure(Context& ctx, const double& sampling_rate) {
     BoardRecord* r = ctx.current();
     // A list longer than 30 triples is refused before anything is done.
     std::vector<RegisterTriple> triples;

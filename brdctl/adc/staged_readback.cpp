@@ -1,14 +1,14 @@
-#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/staged_readback.h"
 
 #include <cstdio>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
-#include "brdctl/core/file_handle.h"
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

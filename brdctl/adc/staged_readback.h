@@ -27,6 +27,6 @@ struct StagedReadback {
 
 // `words_per_call` words (an even count, at most the staging area size)
 // come from each call's staging areas.
-int32_t read_staged_data(Context& ctx, const StagedReadback& call, uint32_t words_per_call);
+[[nodiscard]] int32_t read_staged_data(Context& ctx, const StagedReadback& call, uint32_t words_per_call);
 
 }  // namespace kavrel::brdctl

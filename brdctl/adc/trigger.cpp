@@ -20,7 +20,7 @@ constexpr uint32_t kFlagBits = 0x7F;
 
 bool master_slave(const BoardRecord& r) { return r.sysrefbasedmasterslavetrigger == 1; }
 
-int32_t arm_waiting(BoardRecord& r, uint32_t size_field, int32_t mode, uint8_t flags) {
+[[nodiscard]] int32_t arm_waiting(BoardRecord& r, uint32_t size_field, int32_t mode, uint8_t flags) {
     const uint32_t output_state = static_cast<uint32_t>(r.triggeroutputdefaultstate) & ~0x20u;
     const uint32_t polarity = static_cast<uint32_t>(r.triggerinputpolarityselection) * 32;
     uint32_t t = (output_state | polarity) * 4096 | (flags & kFlagBits);

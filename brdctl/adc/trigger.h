@@ -20,12 +20,12 @@ inline constexpr uint32_t kImmediateTriggerControl = 8;
 // Writes the trigger control and capture control for `mode` (size_field with
 // bit 3 already set as the session asks) and keeps the composed word in
 // trigger_control_word. Returns the first failing write's status.
-int32_t arm_capture(BoardRecord& record, uint32_t size_field, int32_t mode, uint8_t trigger_flags);
+[[nodiscard]] int32_t arm_capture(BoardRecord& record, uint32_t size_field, int32_t mode, uint8_t trigger_flags);
 // The software trigger of a capture armed in mode 2; 0 without a write in
 // any other mode.
-int32_t fire_software_trigger(BoardRecord& record);
+[[nodiscard]] int32_t fire_software_trigger(BoardRecord& record);
 // Reads the trigger status; once triggered, busy_state is 8 and the trigger
 // is acknowledged.
-int32_t poll_trigger(int32_t& busy_state);
+[[nodiscard]] int32_t poll_trigger(int32_t& busy_state);
 
 }  // namespace kavrel::brdctl

@@ -48,7 +48,7 @@ std::optional<uint32_t> session_vod(const BoardRecord& board) {
     return std::nullopt;
 }
 
-int32_t set_transmit_vod(uint32_t value) {
+[[nodiscard]] int32_t set_transmit_vod(uint32_t value) {
     for (const uint32_t channel : kVodChannels)
         if (const int32_t s = write_analog_setting(channel, kVodOffset, value, OnFailure::stop); s != KAVREL_OK)
             return s;
@@ -57,7 +57,7 @@ int32_t set_transmit_vod(uint32_t value) {
 
 // A PLL that never reports done within the reads is not an error: the
 // sequence goes on regardless.
-int32_t retune_fabric_pll(uint32_t counter_setting) {
+[[nodiscard]] int32_t retune_fabric_pll(uint32_t counter_setting) {
     if (const int32_t s = write_sequence({{kPllMode, 1}, {kPllCounter, counter_setting}, {kPllStart, 1}});
         s != KAVREL_OK)
         return s;
@@ -70,7 +70,7 @@ int32_t retune_fabric_pll(uint32_t counter_setting) {
     return KAVREL_OK;
 }
 
-int32_t configure_pll(Context& ctx, int32_t mode, std::span<const int32_t> words, uint32_t counter_setting) {
+[[nodiscard]] int32_t configure_pll(Context& ctx, int32_t mode, std::span<const int32_t> words, uint32_t counter_setting) {
     if (const BoardRecord* board = ctx.current()) {
         if (skips_reconfiguration(*board)) return KAVREL_OK;
         if (const auto vod = session_vod(*board); vod && mode == kFirstMode)
@@ -110,8 +110,10 @@ extern "C" int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t* ta
 
 extern "C" int32_t KAVREL72BrdCtrl_Reference_Clock_Frequency(uint64_t* measurement) {
     if (!measurement) return KAVREL_BEYOND_LIMITS;
-    uint32_t value = 0;
-    const int32_t status = read_register(kReferenceClock, value);
-    *measurement = value;
-    return status;
+    return guarded([&] {
+        uint32_t value = 0;
+        const int32_t status = read_register(kReferenceClock, value);
+        *measurement = value;
+        return status;
+    });
 }

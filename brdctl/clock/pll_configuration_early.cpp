@@ -21,7 +21,7 @@ constexpr auto kReadyWait = std::chrono::milliseconds(200);
 
 bool known_mode(int32_t mode) { return mode >= 1 && mode <= 3; }
 
-int32_t configure_clock(Context& ctx, int32_t mode, const int32_t* table, int32_t count, int32_t ready) {
+[[nodiscard]] int32_t configure_clock(Context& ctx, int32_t mode, const int32_t* table, int32_t count, int32_t ready) {
     if (ready != kReady)
         for (int i = 0; i < kReadyWaits; ++i) std::this_thread::sleep_for(kReadyWait);
     uint8_t bytes[2 * kMaxTableWords];

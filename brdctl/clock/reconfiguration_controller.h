@@ -36,16 +36,16 @@ enum class OnFailure {
 
 // Channel, offset and data, then the write command last, so the controller
 // sees a complete request before it acts.
-int32_t controller_write(const ControllerGroup& group, uint32_t logical_channel, uint32_t offset, uint32_t value,
+[[nodiscard]] int32_t controller_write(const ControllerGroup& group, uint32_t logical_channel, uint32_t offset, uint32_t value,
                          OnFailure on_failure);
 
 // One analog (PMA) setting of a logical transceiver channel (offset 0 is the
 // output swing, VOD).
-int32_t write_analog_setting(uint32_t logical_channel, uint32_t parameter_offset, uint32_t value,
+[[nodiscard]] int32_t write_analog_setting(uint32_t logical_channel, uint32_t parameter_offset, uint32_t value,
                              OnFailure on_failure = OnFailure::finish_sequence);
 
 // Points the streamer of `logical_channel` at the MIF base address and
 // starts it. Does not wait for the streaming to finish.
-int32_t start_mif_streaming(uint32_t logical_channel);
+[[nodiscard]] int32_t start_mif_streaming(uint32_t logical_channel);
 
 }  // namespace kavrel::brdctl

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kBoardResetRegister = 0x02000000;
 constexpr uint32_t kLedDebugRegister = 0x420010;
 
-int32_t reset_board(Context& ctx) {
+[[nodiscard]] int32_t reset_board(Context& ctx) {
     if (const int32_t s = write_register(kBoardResetRegister, 1); s != 0) return s;
     if (const int32_t s = write_register(kBoardResetRegister, 0); s != 0) return s;
     const BoardRecord* board = ctx.current();
@@ -24,7 +24,7 @@ int32_t reset_board(Context& ctx) {
 constexpr uint32_t kIdentificationRegister = 0x02000010;
 constexpr uint8_t kNoVersion = 0xFF;
 
-int32_t family_id(Context& ctx, uint8_t* family) {
+[[nodiscard]] int32_t family_id(Context& ctx, uint8_t* family) {
     if (!ctx.current()) return KAVREL_NO_DAC_SESSION;
     if (!family) return KAVREL_BEYOND_LIMITS;
     uint32_t value = 0;
@@ -33,7 +33,7 @@ int32_t family_id(Context& ctx, uint8_t* family) {
     return KAVREL_OK;
 }
 
-int32_t firmware_version(Context& ctx, uint8_t& version) {
+[[nodiscard]] int32_t firmware_version(Context& ctx, uint8_t& version) {
     // The device is opened afresh first; whether that worked shows in the read.
     Close_FX3();
     Initialize_FX3(ctx.fx3_device_index);
@@ -56,13 +56,13 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_Read_Register_FX3(uint32_t address, uint32_t* value, int32_t byte_count) {
     if (!value) return KAVREL_BEYOND_LIMITS;
-    return read_register(address, *value, byte_count);
+    return guarded([&] { return read_register(address, *value, byte_count); });
 }
 int32_t KAVREL72BrdCtrl_Read_Register(uint32_t, uint32_t*, int32_t)
     KAVREL_EXPORT_ALIAS(KAVREL72BrdCtrl_Read_Register_FX3);
 
 int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint32_t value, int32_t byte_count) {
-    return write_register(address, value, byte_count);
+    return guarded([&] { return write_register(address, value, byte_count); });
 }
 int32_t KAVREL72BrdCtrl_Write_Register(uint32_t, uint32_t, int32_t)
     KAVREL_EXPORT_ALIAS(KAVREL72BrdCtrl_Write_Register_FX3);

@@ -21,7 +21,7 @@ namespace {
 // Positions are device indexes: an empty entry, left by a device that did
 // not answer, keeps its place and never matches. -1 when nothing matches
 // among the first `count` entries.
-int32_t match_fx3_serial(std::string_view serial_list, int32_t count, const char* requested) {
+[[nodiscard]] int32_t match_fx3_serial(std::string_view serial_list, int32_t count, const char* requested) {
     constexpr size_t kComparedChars = 8;
     size_t start = 0;
     for (int32_t i = 0; i < count && start < serial_list.size(); ++i) {
@@ -40,7 +40,7 @@ constexpr size_t kFx3SerialListSize = HOSTLINK_MAX_DEVICES * 9 + 1;
 constexpr size_t kFx3IdListSize = HOSTLINK_MAX_DEVICES * 13 + 1;
 constexpr int32_t kNoDeviceMatched = -1;
 
-int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
+[[nodiscard]] int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
     char serials[kFx3SerialListSize] = {};
     char ids[kFx3IdListSize] = {};
     int32_t count = 0;
@@ -58,13 +58,13 @@ int32_t connect_fx3(Context& ctx, const char* requested, int32_t& fx3_count) {
     return opened == HOSTLINK_OK ? KAVREL_OK : KAVREL_NOT_FOUND;
 }
 
-int32_t select_board(Context& ctx, int32_t index, int32_t count) {
+[[nodiscard]] int32_t select_board(Context& ctx, int32_t index, int32_t count) {
     ctx.side_channel_select = 0;
     if (BoardRecord* current = ctx.current(); current && Close_FX3() == HOSTLINK_OK) deselect_board(ctx, *current);
     return make_current(ctx, index, count);
 }
 
-int32_t close_board(Context& ctx) {
+[[nodiscard]] int32_t close_board(Context& ctx) {
     BoardRecord* current = ctx.current();
     if (!current) return KAVREL_NO_BOARD;
     Close_FX3();

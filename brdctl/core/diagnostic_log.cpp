@@ -9,19 +9,15 @@ namespace {
 constexpr size_t kLogBufferBytes = 1 << 20;
 }  // namespace
 
-DiagnosticLog::DiagnosticLog() : file_(std::fopen(kDiagnosticLogName, "a")) {
-    if (file_) std::setvbuf(file_, nullptr, _IOFBF, kLogBufferBytes);
-}
-
-DiagnosticLog::~DiagnosticLog() {
-    if (file_) std::fclose(file_);
+DiagnosticLog::DiagnosticLog() : file_(kDiagnosticLogName, "a") {
+    if (file_) std::setvbuf(file_.get(), nullptr, _IOFBF, kLogBufferBytes);
 }
 
 void DiagnosticLog::write(const char* format, ...) {
     if (!file_) return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(file_, format, args);
+    std::vfprintf(file_.get(), format, args);
     va_end(args);
 }
 

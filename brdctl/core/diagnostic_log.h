@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "common/file_handle.h"
+
 namespace kavrel::brdctl {
 
 // Relative to the working directory of the host process, like the files a
@@ -16,14 +18,13 @@ inline constexpr const char* kDiagnosticLogName = "KAVREL72BrdCtrl_Diagnostic.lo
 class DiagnosticLog {
 public:
     DiagnosticLog();
-    ~DiagnosticLog();
     DiagnosticLog(const DiagnosticLog&) = delete;
     DiagnosticLog& operator=(const DiagnosticLog&) = delete;
 
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
-    std::FILE* file_;
+    FileHandle file_;
 };
 
 }  // namespace kavrel::brdctl

@@ -19,6 +19,6 @@ inline constexpr std::size_t kSerialListSize = kMaxBoards * (kBoardSerialChars +
 // their first 8 characters is a board. 0, or KAVREL_NOT_FOUND when the
 // listing fails or is empty (the records and board_count are then left as
 // they were).
-int32_t discover_boards(Context& ctx, int32_t& board_count, char* serial_list, int32_t& list_length);
+[[nodiscard]] int32_t discover_boards(Context& ctx, int32_t& board_count, char* serial_list, int32_t& list_length);
 
 }  // namespace kavrel::brdctl

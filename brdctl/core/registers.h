@@ -30,12 +30,12 @@ inline void reverse_word_bytes(std::span<const uint8_t> in, uint8_t* out) {
 
 // 1 to 4 bytes; other counts get KAVREL_BEYOND_LIMITS without a transfer.
 // A read writes the value even when the transfer failed (then from zeros).
-int32_t read_register(uint32_t address, uint32_t& value, int32_t byte_count = kRegisterBytes);
-int32_t write_register(uint32_t address, uint32_t value, int32_t byte_count = kRegisterBytes);
+[[nodiscard]] int32_t read_register(uint32_t address, uint32_t& value, int32_t byte_count = kRegisterBytes);
+[[nodiscard]] int32_t write_register(uint32_t address, uint32_t value, int32_t byte_count = kRegisterBytes);
 
 // Blocks through the same vendor requests, addressed to a window.
-int32_t read_block(uint32_t address, std::span<uint8_t> out);
-int32_t write_block(uint32_t address, std::span<const uint8_t> data);
+[[nodiscard]] int32_t read_block(uint32_t address, std::span<uint8_t> out);
+[[nodiscard]] int32_t write_block(uint32_t address, std::span<const uint8_t> data);
 
 // Register writes in order that stop at the first failure: later writes are
 // skipped and status() is that failure's status.
@@ -57,7 +57,7 @@ struct RegisterValue {
 };
 
 // A fixed list of writes, with the same stop at the first failure.
-inline int32_t write_sequence(std::initializer_list<RegisterValue> writes) {
+[[nodiscard]] inline int32_t write_sequence(std::initializer_list<RegisterValue> writes) {
     WriteSequence sequence;
     for (const RegisterValue& w : writes) sequence(w.address, w.value);
     return sequence.status();

@@ -17,6 +17,6 @@ void deselect_board(Context& ctx, BoardRecord& current);
 // Makes board `index` current with its operation state reset; an index
 // outside 0..count-1 or beyond the table gets KAVREL_NO_BOARD and leaves the
 // current board as it was.
-int32_t make_current(Context& ctx, int32_t index, int32_t count);
+[[nodiscard]] int32_t make_current(Context& ctx, int32_t index, int32_t count);
 
 }  // namespace kavrel::brdctl

@@ -1,8 +1,8 @@
 // The FTDI side channel on port C of the current board: full-duplex
 // transfer, single-byte write, purge of the board's four ports.
-#include "brdctl/core/ftdi_port.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/core/ftdi_port.h"
 #include "kavrel/ftdi_d2xx.h"
 
 namespace kavrel::brdctl {
@@ -12,11 +12,11 @@ namespace {
 constexpr int kSideChannelPort = 2;
 constexpr DWORD kPurgeBoth = FT_PURGE_RX | FT_PURGE_TX;
 
-int32_t set_port_c(const BoardRecord& board, uint8_t value) {
+[[nodiscard]] int32_t set_port_c(const BoardRecord& board, uint8_t value) {
     return write_all(board.ftdi_handle[kSideChannelPort], {&value, 1});
 }
 
-int32_t clear_buffers(const BoardRecord& board) {
+[[nodiscard]] int32_t clear_buffers(const BoardRecord& board) {
     FT_STATUS all = FT_OK;
     for (uint32_t handle : board.ftdi_handle) all |= FT_Purge(handle, kPurgeBoth);
     return static_cast<int32_t>(all);

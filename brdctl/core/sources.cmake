@@ -8,4 +8,5 @@ list(APPEND BRDCTL_SHARED_SOURCES
 list(APPEND BRDCTL_REVD_SOURCES core/board_profile.cpp core/registers.cpp core/connection.cpp core/board_control.cpp)
 # The earlier board: its profile, selection without FX3, and the exports it
 # has nothing behind.
-list(APPEND BRDCTL_EARLY_SOURCES core/board_profile_early.cpp core/connection_early.cpp core/unsupported_exports_early.cpp)
+list(APPEND BRDCTL_EARLY_SOURCES core/board_profile_early.cpp core/connection_early.cpp core/board_control_early.cpp
+  core/unsupported_exports_early.cpp)

@@ -3,14 +3,14 @@
 // host's register list; then the session is ready for uploads.
 #include <vector>
 
-#include "brdctl/dac/dac_state.h"
-#include "brdctl/session/register_lists.h"
-#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/dac/dac_settings.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_registers.h"
+#include "brdctl/session/key_tables.h"
+#include "brdctl/session/register_lists.h"
 
 namespace kavrel::brdctl {
 
@@ -58,7 +58,7 @@ uint32_t four_checksums(const BoardRecord& r, uint32_t first_lane) {
 }
 
 // The link parameters packed into the IP core's configuration words.
-int32_t write_packed_layout(const BoardRecord& r) {
+[[nodiscard]] int32_t write_packed_layout(const BoardRecord& r) {
     const uint32_t F = r.dac_jesdipcore_f, K = r.dac_jesdipcore_k, L = r.dac_jesdipcore_l, M = r.dac_jesdipcore_m,
                    N = r.dac_jesdipcore_n, NT = r.dac_jesdipcore_ntotal, S = r.dac_jesdipcore_s;
     WriteSequence w;
@@ -78,7 +78,7 @@ int32_t write_packed_layout(const BoardRecord& r) {
 }
 
 // The IP core's own register per parameter, then per-lane alignment data.
-int32_t write_separate_layout(const BoardRecord& r) {
+[[nodiscard]] int32_t write_separate_layout(const BoardRecord& r) {
     const uint32_t F = r.dac_jesdipcore_f, K = r.dac_jesdipcore_k, L = r.dac_jesdipcore_l, M = r.dac_jesdipcore_m,
                    N = r.dac_jesdipcore_n, NT = r.dac_jesdipcore_ntotal, S = r.dac_jesdipcore_s,
                    CS = r.dac_jesdipcore_cs, HD = r.dac_jesdipcore_hd, SCR = r.dac_jesdipcore_scr,
@@ -102,7 +102,7 @@ int32_t write_separate_layout(const BoardRecord& r) {
 // lane pairs within their tables, at most 30 register triples, a multiframe
 // of at least 4 octets, and (separate layout) no more lanes than the
 // transmitter has. Checked before anything is written.
-int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples) {
+[[nodiscard]] int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples) {
     if (r.dac_lanemapping_count < 0 || r.dac_lanemapping_count > kLanePairs) return KAVREL_BEYOND_LIMITS;
     if (multiframe_octets(r) < kMinMultiframeOctets) return KAVREL_BEYOND_LIMITS;
     if (r.dac_ipselection == 1 && r.dac_jesdipcore_l > kTransmitterLanes) return KAVREL_BEYOND_LIMITS;
@@ -111,7 +111,7 @@ int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples
     return KAVREL_OK;
 }
 
-int32_t configure(Context& ctx, const DacSessionSettings& settings) {
+[[nodiscard]] int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     dac_state().dac_upload_position = 0;
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;

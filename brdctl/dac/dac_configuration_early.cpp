@@ -3,19 +3,19 @@
 // is no lane routing and no transmitter to program.
 #include <vector>
 
-#include "brdctl/dac/dac_state.h"
-#include "brdctl/session/register_lists.h"
-#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_settings.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start_early.h"
+#include "brdctl/session/key_tables.h"
+#include "brdctl/session/register_lists.h"
 
 namespace kavrel::brdctl {
 
 namespace {
 
-int32_t configure(Context& ctx, const DacSessionSettings& settings) {
+[[nodiscard]] int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     dac_state().dac_upload_position = 0;
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;

@@ -1,11 +1,11 @@
-#include "brdctl/core/board_profile.h"
 #include "brdctl/dac/dac_session_values.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/session/structured_values.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/dac/format_pattern.h"
+#include "brdctl/session/structured_values.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -22,14 +22,14 @@ constexpr AbsentDefault kDacAbsentDefaults[] = {
 
 constexpr std::size_t kFormatPatternLength = 299;
 
-int32_t read_dac_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_dac_lane_mapping(BoardRecord& r, std::string_view value, const KeyRule&) {
     LaneMapping m;
     if (const int32_t s = parse_lane_mapping(value, m); s != KAVREL_OK) return s;
     store_lane_mapping(m, {r.dac_lanemapping_lane, r.dac_lanemapping_target, r.dac_lanemapping_count});
     return KAVREL_OK;
 }
 
-int32_t read_format_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_format_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
     FormatPattern p;
     if (const int32_t s = parse_format_pattern(value, p); s != KAVREL_OK) return s;
     std::copy(p.channels.begin(), p.channels.end(), r.dac_formatpattern_channel);
@@ -42,11 +42,11 @@ int32_t read_format_pattern(BoardRecord& r, std::string_view value, const KeyRul
     return KAVREL_OK;
 }
 
-int32_t read_dac_register_config(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_dac_register_config(BoardRecord& r, std::string_view value, const KeyRule&) {
     return store_text(r.dac_register_config, value);
 }
 
-int32_t read_bitpacking_format_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
+[[nodiscard]] int32_t read_bitpacking_format_pattern(BoardRecord& r, std::string_view value, const KeyRule&) {
     if (const int32_t s = store_text(r.dac_bitpackingformatpattern, value); s != KAVREL_OK) return s;
     std::vector<BitpackEntry> entries;
     if (const int32_t s = parse_bitpacking_pattern(value, entries); s != KAVREL_OK) return s;

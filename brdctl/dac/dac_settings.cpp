@@ -1,7 +1,8 @@
 #include "brdctl/dac/dac_settings.h"
-#include "brdctl/dac/dac_state.h"
 
 #include <cstddef>
+
+#include "brdctl/dac/dac_state.h"
 
 namespace kavrel::brdctl {
 

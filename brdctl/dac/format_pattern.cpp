@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "brdctl/session/value_text.h"
 #include "brdctl/core/board_record.h"
+#include "brdctl/session/value_text.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -11,7 +11,7 @@ namespace kavrel::brdctl {
 namespace {
 
 // The index after the separating dash; a dash at the front is the sign.
-int32_t range_index(std::string_view entry) {
+[[nodiscard]] int32_t range_index(std::string_view entry) {
     const std::size_t dash = entry.find('-', 1);
     return dash == std::string_view::npos ? 0 : decimal_number(entry.substr(dash + 1));
 }

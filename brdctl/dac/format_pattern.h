@@ -20,6 +20,6 @@ struct FormatPattern {
 // KAVREL_BEYOND_LIMITS, leaving `out` empty, for more entries than the
 // record holds, an entry longer than kMaxFormatEntryLength or a positive
 // channel number above the per-channel counts.
-int32_t parse_format_pattern(std::string_view text, FormatPattern& out);
+[[nodiscard]] int32_t parse_format_pattern(std::string_view text, FormatPattern& out);
 
 }  // namespace kavrel::brdctl

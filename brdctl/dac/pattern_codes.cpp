@@ -1,9 +1,10 @@
 #include "brdctl/dac/pattern_codes.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <vector>
 
 #include "brdctl/session/parameter_lists.h"
@@ -13,7 +14,7 @@ namespace kavrel::brdctl {
 
 namespace {
 
-int32_t saturated_code(double x) {
+[[nodiscard]] int32_t saturated_code(double x) {
     if (x != x) return 0;
     if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
     if (x <= -2147483649.0) return std::numeric_limits<int32_t>::min();
@@ -21,7 +22,7 @@ int32_t saturated_code(double x) {
 }
 
 // 32-bit product, wrapping as the stored values do.
-int32_t multiplied(int32_t v, int32_t m) {
+[[nodiscard]] int32_t multiplied(int32_t v, int32_t m) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(m));
 }
 

@@ -3,18 +3,18 @@
 // both board builds).
 #include "brdctl/dac/pattern_conversion.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <string>
-#include <unistd.h>
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
@@ -23,7 +23,7 @@
 
 using namespace kavrel::brdctl;
 namespace {
-int32_t convert(ConversionRequest request) {
+[[nodiscard]] int32_t convert(ConversionRequest request) {
     // The earlier board has no bit packing: it always interleaves bytes (and
     // trims the codes) whatever its session says.
     request.bit_packing_allowed = board_profile().packs_bits;
@@ -58,7 +58,7 @@ struct RowLayout {
     uint64_t n = 0;
 };
 
-int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayout& layout) {
+[[nodiscard]] int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayout& layout) {
     layout.packed = q.bit_packing_allowed && r.dac_bitpacking == 1;
     if (layout.packed) {
         if (layout.packing.prepare(r) != KAVREL_OK) return KAVREL_CONVERT_BEYOND_LIMITS;
@@ -76,7 +76,7 @@ int32_t prepare_layout(const BoardRecord& r, const ConversionRequest& q, RowLayo
     return KAVREL_OK;
 }
 
-int32_t check_request(const ConversionRequest& q) {
+[[nodiscard]] int32_t check_request(const ConversionRequest& q) {
     if (!q.input_path || !q.delimiters || !q.output_folder || !q.names || !q.values)
         return KAVREL_CONVERT_BEYOND_LIMITS;
     if (q.values_per_line < 0 || static_cast<uint32_t>(q.values_per_line) > kMaxValuesPerLine || q.byte_count < 0)
@@ -151,7 +151,7 @@ PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_
             if (errno != EEXIST) break;
             continue;
         }
-        file_ = ::fdopen(fd, "wb");
+        file_ = FileHandle(::fdopen(fd, "wb"));
         if (!file_) {
             ::close(fd);
             std::remove(temporary_.c_str());
@@ -162,20 +162,19 @@ PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_
 }
 
 PatternOutput::~PatternOutput() {
-    if (file_) std::fclose(file_);
+    file_ = FileHandle();  // closed before its temporary name goes
     if (!temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 void PatternOutput::flush() {
-    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) good_ = false;
+    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_.get()) != used_) good_ = false;
     used_ = 0;
 }
 
 bool PatternOutput::commit() {
     if (!file_) return false;
     flush();
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
+    const bool closed = std::fclose(file_.release()) == 0;
     if (!good_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
     temporary_.clear();
     return true;

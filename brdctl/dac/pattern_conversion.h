@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brdctl/core/context.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 
@@ -39,7 +40,7 @@ struct ConversionRequest {
 // The number of text lines converted, or a negative KAVREL_CONVERT_ result
 // (brdctl.h); on a negative result no "DAC_test.bin" was written and an
 // earlier one is left as it was.
-int32_t convert_pattern(Context& ctx, const ConversionRequest& request);
+[[nodiscard]] int32_t convert_pattern(Context& ctx, const ConversionRequest& request);
 
 class PatternOutput {
 public:
@@ -49,7 +50,7 @@ public:
     PatternOutput(const PatternOutput&) = delete;
     PatternOutput& operator=(const PatternOutput&) = delete;
 
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return static_cast<bool>(file_); }
     void put(uint8_t byte) {
         if (used_ == buffer_.size()) flush();
         buffer_[used_++] = byte;
@@ -72,7 +73,7 @@ private:
 
     std::string path_;
     std::string temporary_;
-    std::FILE* file_ = nullptr;
+    FileHandle file_;
     std::vector<uint8_t> buffer_;
     size_t used_ = 0;
     bool good_ = true;

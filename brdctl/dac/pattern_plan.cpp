@@ -15,7 +15,7 @@ uint64_t ceil_div(uint64_t a, uint64_t b) { return (a + b - 1) / b; }
 // arithmetic below works on at most 2^32 and cannot overflow.
 constexpr uint64_t kSaturation = uint64_t{1} << 32;
 
-int32_t bitpacked_words(const BoardRecord& r, uint32_t samples, uint64_t& words) {
+[[nodiscard]] int32_t bitpacked_words(const BoardRecord& r, uint32_t samples, uint64_t& words) {
     BitpackLayout layout;
     if (read_bitpack_layout(r, layout) != KAVREL_OK || r.dac_numberofbits < 0) return KAVREL_BEYOND_LIMITS;
     const uint64_t data = layout.data_bits, all = layout.data_bits + layout.filler_bits;
@@ -29,7 +29,7 @@ int32_t bitpacked_words(const BoardRecord& r, uint32_t samples, uint64_t& words)
     return KAVREL_OK;
 }
 
-int32_t interleaved_words(const BoardRecord& r, uint32_t samples, uint64_t& words) {
+[[nodiscard]] int32_t interleaved_words(const BoardRecord& r, uint32_t samples, uint64_t& words) {
     if (r.dac_formatpattern_count < 0 || r.dac_formatpattern_count > kPatternSlots) return KAVREL_BEYOND_LIMITS;
     const uint64_t c = static_cast<uint64_t>(r.dac_formatpattern_count);
     const uint64_t z = static_cast<uint64_t>(

@@ -16,7 +16,7 @@ namespace kavrel::brdctl {
 // 0, for a layout that cannot be sized (tables beyond the record, a
 // negative resolution, rows of filler bits only, or zero entries that leave
 // no pair of data entries).
-int32_t pattern_source_words(const BoardRecord& record, uint32_t samples, bool bit_packing, uint64_t& words);
+[[nodiscard]] int32_t pattern_source_words(const BoardRecord& record, uint32_t samples, bool bit_packing, uint64_t& words);
 
 struct ChunkPlan {
     uint32_t chunk_count;

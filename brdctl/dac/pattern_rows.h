@@ -33,7 +33,7 @@ struct BitpackLayout {
 
 // KAVREL_BEYOND_LIMITS for an entry count beyond the record's tables, or an
 // entry whose bounds are reversed or span more than 32 bits.
-int32_t read_bitpack_layout(const BoardRecord& record, BitpackLayout& out);
+[[nodiscard]] int32_t read_bitpack_layout(const BoardRecord& record, BitpackLayout& out);
 
 // The codes of one block: `lines` lines of `values_per_line` columns.
 struct LineBlock {

@@ -19,7 +19,7 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 // Without a branch on the sign, which random data cannot predict: the
 // magnitude is negated arithmetically.
-int32_t saturated(bool negative, uint64_t magnitude) {
+[[nodiscard]] int32_t saturated(bool negative, uint64_t magnitude) {
     const uint64_t mask = 0 - static_cast<uint64_t>(negative);
     const auto v = static_cast<int64_t>((std::min(magnitude, kMagnitudeCap) ^ mask) - mask);
     return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));

@@ -11,11 +11,11 @@ namespace kavrel::brdctl {
 
 // Sets dac_trigger_mode and dac_trigger_word from dac_trigger_flags and
 // writes the trigger control register; the first failing write's status.
-int32_t program_trigger(BoardRecord& record);
+[[nodiscard]] int32_t program_trigger(BoardRecord& record);
 
 // Binary channel mode, the playback control with its start bit (repeating
 // unless single generation), then the trigger arming; the first failing
 // write's status.
-int32_t start_playback(const BoardRecord& record);
+[[nodiscard]] int32_t start_playback(const BoardRecord& record);
 
 }  // namespace kavrel::brdctl

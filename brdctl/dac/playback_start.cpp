@@ -1,10 +1,10 @@
-#include "brdctl/core/board_profile.h"
-#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start.h"
 
-#include "brdctl/core/exports.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/datapath_registers.h"
+#include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_plan.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_registers.h"
@@ -36,7 +36,7 @@ PatternSize round_for_ddr(uint64_t source_words) {
     return size;
 }
 
-int32_t program_read_controller(const BoardRecord& r) {
+[[nodiscard]] int32_t program_read_controller(const BoardRecord& r) {
     WriteSequence w;
     w(kReadControllerReset, 0);
     if (w.status() != 0) return w.status();

@@ -16,11 +16,11 @@ inline constexpr uint64_t kPatternLimitWords = uint64_t{1} << 31;
 inline constexpr int32_t kPatternTooLarge = KAVREL_TOO_LARGE | (1 << 21);
 
 // KAVREL72BrdCtrl_Start_DDR_to_DAC on the current board.
-int32_t start_ddr_to_dac(Context& ctx, uint32_t samples);
+[[nodiscard]] int32_t start_ddr_to_dac(Context& ctx, uint32_t samples);
 
 // KAVREL_UPLOAD_ORDER unless an upload is open (started and no chunk
 // failed), has a chunk left, and its first chunk starts at position 0.
-int32_t check_upload_order(const BoardRecord& record, const DacState& dac);
+[[nodiscard]] int32_t check_upload_order(const BoardRecord& record, const DacState& dac);
 
 // Words of the chunk the record's chunk index names.
 uint32_t current_chunk_words(const BoardRecord& record);

@@ -1,9 +1,9 @@
-#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start_early.h"
 
-#include "brdctl/core/exports.h"
-#include "brdctl/dac/pattern_plan.h"
 #include "brdctl/core/board_profile.h"
+#include "brdctl/core/exports.h"
+#include "brdctl/dac/dac_state.h"
+#include "brdctl/dac/pattern_plan.h"
 
 namespace kavrel::brdctl {
 

@@ -7,9 +7,9 @@
 
 #include "brdctl/core/diagnostic_log.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 
@@ -18,7 +18,7 @@ namespace {
 // The areas hold one byte of each staged word.
 constexpr uint32_t kMaxStagedWords = kStagingAreaBytes;
 
-int32_t write_ddr_data(Context& ctx, const char* path, int32_t words, int32_t iteration, int32_t total) {
+[[nodiscard]] int32_t write_ddr_data(Context& ctx, const char* path, int32_t words, int32_t iteration, int32_t total) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     DiagnosticLog log;

@@ -2,18 +2,19 @@
 // chunk by chunk to the board.
 #include "brdctl/dac/upload.h"
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/dac/upload_chunks.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_registers.h"
 #include "brdctl/dac/playback_start.h"
+#include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/hostlink.h"
 
@@ -21,7 +22,7 @@ namespace kavrel::brdctl {
 
 namespace {
 
-int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
+[[nodiscard]] int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
@@ -52,7 +53,7 @@ bool holds_bytes(std::FILE* file, uint64_t bytes) {
     return fstat(fileno(file), &info) == 0 && static_cast<uint64_t>(info.st_size) >= bytes;
 }
 
-int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
+[[nodiscard]] int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;

@@ -41,7 +41,7 @@ inline bool past_time_limit(uint64_t start_ms, const ArrayUpload& q) {
 // Write_to_DAC: start(ctx, samples), then upload(ctx, request) with a
 // 10-second limit per call until *done or a call fails; the last status.
 template <class Start, class Upload>
-int32_t start_and_upload(Context& ctx, uint32_t samples, const uint8_t* data, Start start, Upload upload) {
+[[nodiscard]] int32_t start_and_upload(Context& ctx, uint32_t samples, const uint8_t* data, Start start, Upload upload) {
     constexpr int32_t kTimeLimitMs = 10000;
     if (!ctx.current()) return KAVREL_NO_BOARD;
     if (const int32_t s = start(ctx, samples); s != KAVREL_OK) return s;
@@ -56,6 +56,6 @@ int32_t start_and_upload(Context& ctx, uint32_t samples, const uint8_t* data, St
 // 0; the read's status when the firmware information cannot be read (the
 // path is then unknown and nothing is sent); 1 when a window segment
 // failed; or the bulk transfer's status. At most kUploadChunkBytes bytes.
-int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk);
+[[nodiscard]] int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk);
 
 }  // namespace kavrel::brdctl

@@ -1,8 +1,9 @@
 #include "brdctl/dac/upload_chunks.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstring>
-#include <sys/types.h>
 
 namespace kavrel::brdctl {
 

@@ -16,7 +16,7 @@ namespace kavrel::brdctl {
 
 // The chunk's bytes from `offset` of the file; what the file does not hold
 // is zeros. The bytes read, or -1 on a read error.
-int64_t read_file_chunk(std::FILE* file, uint64_t offset, std::span<uint8_t> chunk);
+[[nodiscard]] int64_t read_file_chunk(std::FILE* file, uint64_t offset, std::span<uint8_t> chunk);
 
 // The chunk's bytes from `offset` of the caller's pattern, which holds
 // pattern_bytes bytes; beyond them, zeros.

@@ -2,6 +2,8 @@
 // so every chunk only goes into the two staging areas (where the readbacks
 // find it), read from the pattern file or the caller's array and never
 // beyond either.
+#include "brdctl/dac/upload.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,12 +12,11 @@
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
 #include "brdctl/core/process_clock.h"
-#include "brdctl/dac/upload.h"
-#include "brdctl/dac/upload_chunks.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start_early.h"
+#include "brdctl/dac/upload_chunks.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 
@@ -44,7 +45,7 @@ void stage_file_chunk(Context& ctx, const BoardRecord& r, std::span<const uint8_
     std::memcpy(ctx.staging[1], chunk.data() + half, half);
 }
 
-int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
+[[nodiscard]] int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
@@ -67,7 +68,7 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     return KAVREL_OK;
 }
 
-int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
+[[nodiscard]] int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;

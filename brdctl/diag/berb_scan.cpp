@@ -6,12 +6,13 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/diag_state.h"
+#include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
 
@@ -33,20 +34,20 @@ constexpr auto kStatusWait = std::chrono::milliseconds(100);
 
 constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
 
-int32_t berb_register_write(uint32_t base, uint32_t word_index, uint32_t value) {
+[[nodiscard]] int32_t berb_register_write(uint32_t base, uint32_t word_index, uint32_t value) {
     return write_register(base + 4 * word_index, value);
 }
 
 uint32_t berb_register_read(uint32_t base, uint32_t word_index) {
     uint32_t value = 0;
-    read_register(base + 4 * word_index, value);
+    std::ignore = read_register(base + 4 * word_index, value);
     return value;
 }
 
 void start_engine(uint32_t channel) {
     const uint32_t armed = (channel & 0xF) << 2;
-    berb_register_write(kBerbBase, kBerbControl, armed);
-    berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
+    std::ignore = berb_register_write(kBerbBase, kBerbControl, armed);
+    std::ignore = berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
 }
 
 // A failed block read leaves that half of the buffer as it was.
@@ -78,46 +79,46 @@ bool dwell_units(double dwell_time, int32_t& out) {
     return true;
 }
 
-int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const BerReportPaths& paths) {
+[[nodiscard]] int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const BerReportPaths& paths) {
     int32_t dwell = 0;
     if (!dwell_units(dwell_time, dwell)) return KAVREL_BEYOND_LIMITS;
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     std::memset(diag.ber_results, 0, sizeof diag.ber_results);
-    eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb);
-    select_eye_half(channel, EyeHalf::upper);
+    std::ignore = eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb);
+    std::ignore = select_eye_half(channel, EyeHalf::upper);
     // The dwell as a 64-bit signed value over two words.
-    berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
-    berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
-    berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration);
+    std::ignore = berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
+    std::ignore = berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
+    std::ignore = berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration);
     start_engine(channel);
     return KAVREL_OK;
 }
 
-int32_t engine_finished() {
+[[nodiscard]] int32_t engine_finished() {
     std::this_thread::sleep_for(kStatusWait);
     return (berb_register_read(kBerbBase, kBerbControl) & kBerbFinished) ? 1 : 0;
 }
 
-int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
+[[nodiscard]] int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
     read_result_block(diag);
     fill_ber_grid(diag.ber_results, diag.ber_grids.upper, 0, record_counts);
-    select_eye_half(channel, EyeHalf::lower);
+    std::ignore = select_eye_half(channel, EyeHalf::lower);
     start_engine(channel);
     return KAVREL_OK;
 }
 
-int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReportPaths& paths) {
+[[nodiscard]] int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReportPaths& paths) {
     read_result_block(diag);
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
     fill_ber_grid(diag.ber_results, diag.ber_grids.lower, 1, record_counts);
     const int32_t report = write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
     // The eye monitor is switched off even when the reports failed.
-    select_eye_half(channel, EyeHalf::upper);
-    eye_monitor_register_write(channel, kEyeControl, 0);
+    std::ignore = select_eye_half(channel, EyeHalf::upper);
+    std::ignore = eye_monitor_register_write(channel, kEyeControl, 0);
     return report;
 }
 
-int32_t berb_eye_scan(DiagState& diag, int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
+[[nodiscard]] int32_t berb_eye_scan(DiagState& diag, int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
     BerReportPaths paths;
     if (channel_index < 0 || channel_index >= kBerChannels || !make_ber_report_paths(folder, paths))
         return KAVREL_BEYOND_LIMITS;

@@ -7,13 +7,13 @@
 #include <chrono>
 #include <thread>
 
-#include "brdctl/diag/diag_state.h"
-#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/eye_reports.h"
 #include "brdctl/spibridge/bus_transaction.h"
+#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/spibridge/mpsse_transport.h"
 
 namespace kavrel::brdctl {
@@ -38,7 +38,7 @@ BerCounts record_counts(const uint8_t* record) { return {le64(record), le64(reco
 // port back in bit-bang afterwards on every path. A failing read gives its
 // 8-bit result, unless the way back to bit-bang fails too; a way back that
 // fails after good reads is a failure as well.
-int32_t read_result_block(Context& ctx, const BoardRecord& board) {
+[[nodiscard]] int32_t read_result_block(Context& ctx, const BoardRecord& board) {
     const FT_HANDLE port = board.ftdi_handle[kSpiBridgePort];
     select_spi_transport(ctx, kMpsseTransportMode);
     int32_t result = set_up_mpsse(port);
@@ -51,32 +51,32 @@ int32_t read_result_block(Context& ctx, const BoardRecord& board) {
     return restored != KAVREL_OK ? restored : result;
 }
 
-int32_t start_scan(Context& ctx, const BoardRecord& board, const BerReportPaths& paths) {
+[[nodiscard]] int32_t start_scan(Context& ctx, const BoardRecord& board, const BerReportPaths& paths) {
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     if (const int32_t s = restore_bitbang(board.ftdi_handle[kSpiBridgePort]); s != KAVREL_OK) return s;
     select_spi_transport(ctx, kBitbangTransportMode);
     return KAVREL_OK;
 }
 
-int32_t read_upper(Context& ctx, const BoardRecord& board) {
+[[nodiscard]] int32_t read_upper(Context& ctx, const BoardRecord& board) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
     fill_ber_grid(diag_state().ber_results, diag_state().ber_grids.upper, 0, record_counts);
     return KAVREL_OK;
 }
 
-int32_t read_lower_and_report(Context& ctx, const BoardRecord& board, int32_t channel, const BerReportPaths& paths) {
+[[nodiscard]] int32_t read_lower_and_report(Context& ctx, const BoardRecord& board, int32_t channel, const BerReportPaths& paths) {
     if (const int32_t s = read_result_block(ctx, board); s != KAVREL_OK) return s;
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
     fill_ber_grid(diag_state().ber_results, diag_state().ber_grids.lower, 1, record_counts);
     return write_ber_reports(paths, diag_state().ber_grids, channel);
 }
 
-int32_t wait_step(std::chrono::milliseconds wait) {
+[[nodiscard]] int32_t wait_step(std::chrono::milliseconds wait) {
     std::this_thread::sleep_for(wait);
     return KAVREL_OK;
 }
 
-int32_t berb_eye_scan(Context& ctx, int32_t channel_index, const char* folder, int32_t step) {
+[[nodiscard]] int32_t berb_eye_scan(Context& ctx, int32_t channel_index, const char* folder, int32_t step) {
     BerReportPaths paths;
     if (channel_index < 0 || channel_index >= kBerChannels || !make_ber_report_paths(folder, paths))
         return KAVREL_BEYOND_LIMITS;

@@ -1,8 +1,8 @@
 // The code-error counters of the JESD204B lanes: started and stopped by the
 // host, optionally together with a capture of matching length, and read per
 // lane and in total while they run or after they stop.
-#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/context.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/diag/diag_state.h"
@@ -51,7 +51,7 @@ uint32_t capture_length(const BoardRecord& board, uint32_t repeat, uint32_t leng
     return static_cast<uint32_t>(up <= kLargestCapture ? up : (q - 1) * kCaptureGranule);
 }
 
-int32_t clear_capture_mode_bits() {
+[[nodiscard]] int32_t clear_capture_mode_bits() {
     uint32_t control = 0;
     if (const int32_t s = read_register(kCaptureControl, control); s != KAVREL_OK) return s;
     return write_register(kCaptureControl, control & ~kCaptureModeBits);
@@ -59,7 +59,7 @@ int32_t clear_capture_mode_bits() {
 
 // Capture mode arms a capture as long as the counted length; plain counting
 // leaves the capture off.
-int32_t set_capture(const BoardRecord& board, const CounterStart& a) {
+[[nodiscard]] int32_t set_capture(const BoardRecord& board, const CounterStart& a) {
     if (a.capture_mode)
         return write_sequence({{kRepeatControl, a.repeat + kRepeatCaptureMode},
                                {kCaptureControl, capture_length(board, a.repeat, a.length)}});
@@ -67,7 +67,7 @@ int32_t set_capture(const BoardRecord& board, const CounterStart& a) {
     return clear_capture_mode_bits();
 }
 
-int32_t start_counters(const BoardRecord& board, const CounterStart& a) {
+[[nodiscard]] int32_t start_counters(const BoardRecord& board, const CounterStart& a) {
     uint32_t trigger = 0;
     if (const int32_t s = read_register(kTriggerControl, trigger); s != KAVREL_OK) return s;
     diag_state().saved_trigger_control = trigger;
@@ -86,13 +86,13 @@ int32_t start_counters(const BoardRecord& board, const CounterStart& a) {
     return write_sequence({{kReceiverHd, 1}, {kCounterControl, a.start_word}});
 }
 
-int32_t stop_counters() {
+[[nodiscard]] int32_t stop_counters() {
     if (const int32_t s = write_sequence({{kCounterControl, 0}, {kReceiverHd, 0}}); s != KAVREL_OK) return s;
     if (const int32_t s = clear_capture_mode_bits(); s != KAVREL_OK) return s;
     return write_register(kTriggerControl, diag_state().saved_trigger_control);
 }
 
-int32_t read_error_counts(int32_t* lane_counts, uint32_t lane_count, int32_t* total) {
+[[nodiscard]] int32_t read_error_counts(int32_t* lane_counts, uint32_t lane_count, int32_t* total) {
     for (uint32_t i = 0; i < lane_count; ++i) {
         uint32_t count = 0;
         if (const int32_t s = read_register(lane_errors_register(i), count); s != KAVREL_OK) return s;

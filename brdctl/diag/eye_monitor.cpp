@@ -1,7 +1,9 @@
 #include "brdctl/diag/eye_monitor.h"
 
-#include "brdctl/core/registers.h"
+#include <tuple>
+
 #include "brdctl/clock/reconfiguration_controller.h"
+#include "brdctl/core/registers.h"
 
 namespace kavrel::brdctl {
 
@@ -17,11 +19,11 @@ int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, ui
 uint32_t eye_monitor_mode_read(uint32_t logical_channel) {
     // No status poll between the read command and the data read: the
     // transfer time over USB is the only spacing.
-    write_register(kEyeMonitorGroup.channel, logical_channel);
-    write_register(kEyeMonitorGroup.offset, kEyeMode);
-    write_register(kEyeMonitorGroup.command, kControllerRead);
+    std::ignore = write_register(kEyeMonitorGroup.channel, logical_channel);
+    std::ignore = write_register(kEyeMonitorGroup.offset, kEyeMode);
+    std::ignore = write_register(kEyeMonitorGroup.command, kControllerRead);
     uint32_t value = 0;
-    read_register(kEyeMonitorGroup.data, value);
+    std::ignore = read_register(kEyeMonitorGroup.data, value);
     return value;
 }
 

@@ -15,7 +15,7 @@ inline constexpr uint32_t kEyeMode = 3;     // bit 2: 0 upper half, 1 lower half
 enum class EyeHalf { upper, lower };
 
 // All four controller writes are issued; the result is the command write's status.
-int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, uint32_t value);
+[[nodiscard]] int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, uint32_t value);
 
 // The mode register of the channel; statuses are not examined, so a failed
 // read gives 0.
@@ -23,6 +23,6 @@ uint32_t eye_monitor_mode_read(uint32_t logical_channel);
 
 // Read-modify-write of the mode register: bit 2 chooses the half, bits 16
 // to 31 are cleared. Returns the status of the write.
-int32_t select_eye_half(uint32_t logical_channel, EyeHalf half);
+[[nodiscard]] int32_t select_eye_half(uint32_t logical_channel, EyeHalf half);
 
 }  // namespace kavrel::brdctl

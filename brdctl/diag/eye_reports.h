@@ -19,7 +19,7 @@ namespace kavrel::brdctl {
 // Prints the title, analyses the grids and writes the plot (pattern-checker
 // variant) to `path`, created or truncated. KAVREL_OK, or KAVREL_FILE_ERROR
 // when the file cannot be created or not everything reached it.
-int32_t write_plot_report(const char* path, const EyeGrids& grids, int32_t channel, int32_t sample_time_ms);
+[[nodiscard]] int32_t write_plot_report(const char* path, const EyeGrids& grids, int32_t channel, int32_t sample_time_ms);
 
 // The folder path is copied into 200-byte names with the file name appended.
 inline constexpr size_t kBerPathSize = 200;
@@ -34,11 +34,11 @@ struct BerReportPaths {
 bool make_ber_report_paths(const char* folder, BerReportPaths& out);
 
 // Creates both files empty. KAVREL_OK or KAVREL_FILE_ERROR.
-int32_t create_empty_ber_reports(const BerReportPaths& paths);
+[[nodiscard]] int32_t create_empty_ber_reports(const BerReportPaths& paths);
 
 // Prints the title, analyses the grids and writes both files (the plot in
 // its BER variant). KAVREL_OK or KAVREL_FILE_ERROR.
-int32_t write_ber_reports(const BerReportPaths& paths, const EyeGrids& grids, int32_t channel);
+[[nodiscard]] int32_t write_ber_reports(const BerReportPaths& paths, const EyeGrids& grids, int32_t channel);
 
 enum class PlotVariant { pattern_checker, ber };
 

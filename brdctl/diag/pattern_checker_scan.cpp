@@ -3,6 +3,7 @@
 // the eye monitor moves the sampling point.
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
@@ -37,21 +38,21 @@ struct Point {
 // Register statuses are not examined: a failed read gives zeros.
 uint64_t read_counter(uint32_t low_address, uint32_t high_address) {
     uint32_t low = 0, high = 0;
-    read_register(low_address, low);
-    read_register(high_address, high);
+    std::ignore = read_register(low_address, low);
+    std::ignore = read_register(high_address, high);
     return uint64_t{high} << 32 | low;
 }
 
 Point measure_point(uint32_t channel, int phase, int step, EyeHalf half, int32_t sample_time_ms) {
-    eye_monitor_register_write(channel, kEyeStep, static_cast<uint32_t>(step));
-    eye_monitor_register_write(channel, kEyePhase, static_cast<uint32_t>(phase));
-    write_register(kCheckerMode, kCheckerMeasure);
-    write_register(kCheckerControl, kCheckerStart);
-    if (half == EyeHalf::upper) write_register(kUpperHalfMarker, 1);
+    std::ignore = eye_monitor_register_write(channel, kEyeStep, static_cast<uint32_t>(step));
+    std::ignore = eye_monitor_register_write(channel, kEyePhase, static_cast<uint32_t>(phase));
+    std::ignore = write_register(kCheckerMode, kCheckerMeasure);
+    std::ignore = write_register(kCheckerControl, kCheckerStart);
+    if (half == EyeHalf::upper) std::ignore = write_register(kUpperHalfMarker, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(sample_time_ms));
 
     uint32_t status = 0;
-    read_register(kCheckerControl, status);
+    std::ignore = read_register(kCheckerControl, status);
     if (!(status & kResultReady)) return {false, 0, 0};
     const uint64_t errors = read_counter(kErrorsLow, kErrorsHigh);
     const uint64_t bits = read_counter(kBitsLow, kBitsHigh);
@@ -77,19 +78,19 @@ void scan_lower_half(EyeGrids& grids, uint32_t channel, int32_t sample_time_ms) 
             grids.lower[p][s] = cell(measure_point(channel, p, s, EyeHalf::lower, sample_time_ms));
 }
 
-int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t sample_time_ms,
+[[nodiscard]] int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t sample_time_ms,
                              const char* report_path) {
     const auto channel = static_cast<uint32_t>(logical_channel);
-    eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOn);
-    select_eye_half(channel, EyeHalf::upper);
+    std::ignore = eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOn);
+    std::ignore = select_eye_half(channel, EyeHalf::upper);
     scan_upper_half(diag.checker_grids, channel, sample_time_ms);
-    select_eye_half(channel, EyeHalf::lower);
+    std::ignore = select_eye_half(channel, EyeHalf::lower);
     scan_lower_half(diag.checker_grids, channel, sample_time_ms);
 
     const int32_t report = write_plot_report(report_path, diag.checker_grids, logical_channel, sample_time_ms);
 
     // The eye monitor is switched off even when the report failed.
-    select_eye_half(channel, EyeHalf::upper);
+    std::ignore = select_eye_half(channel, EyeHalf::upper);
     const int32_t status = eye_monitor_register_write(channel, kEyeControl, 0);
     return report != KAVREL_OK ? report : status;
 }

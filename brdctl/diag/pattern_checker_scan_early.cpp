@@ -19,7 +19,7 @@ void wait_points(int64_t points, int32_t sample_time_ms) {
     if (sample_time_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(points * sample_time_ms));
 }
 
-int32_t report_closed_eye(DiagState& diag, int32_t channel, int32_t sample_time_ms, const char* report_path) {
+[[nodiscard]] int32_t report_closed_eye(DiagState& diag, int32_t channel, int32_t sample_time_ms, const char* report_path) {
     EyeGrids& grids = diag.checker_grids;
     for (int p = 0; p < kEyePhases; ++p) {
         // Step 0 of the lower half is never measured; it stays open as at load.

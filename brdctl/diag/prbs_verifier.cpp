@@ -20,7 +20,7 @@ constexpr uint32_t kVerifierMode = 0x940028;
 constexpr uint32_t kVerifierResults = 0x94002C;  // four consecutive words
 constexpr auto kSettleTime = std::chrono::milliseconds(5);
 
-int32_t verify(const BoardRecord& board, int32_t lane_setting, int32_t pattern, int32_t duration_ms,
+[[nodiscard]] int32_t verify(const BoardRecord& board, int32_t lane_setting, int32_t pattern, int32_t duration_ms,
                int32_t* const (&results)[4], int32_t* error_flag) {
     if (const int32_t s = write_sequence({{kReceiverLanes, static_cast<uint32_t>(lane_setting)},
                                           {kReceiverSetting, 0},

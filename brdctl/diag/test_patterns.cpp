@@ -1,6 +1,9 @@
 // Link test-pattern switches: the JESD204B transmit pattern, the receive
 // pattern and the SERDES pattern generator. Their register statuses are not
 // examined; each returns 0.
+#include <tuple>
+
+#include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "kavrel/brdctl.h"
 
@@ -17,14 +20,14 @@ constexpr uint32_t kSerdesWord2 = 0x940010;
 constexpr uint32_t kSerdesWord3 = 0x940014;
 
 void start_serdes_pattern(uint32_t pattern, uint32_t word1, uint32_t word2, uint32_t word3) {
-    write_register(kSerdesRun, 0);
-    write_register(kSerdesPattern, pattern);
-    write_register(kSerdesWord1, word1);
+    std::ignore = write_register(kSerdesRun, 0);
+    std::ignore = write_register(kSerdesPattern, pattern);
+    std::ignore = write_register(kSerdesWord1, word1);
     if (word1 != 0) {
-        write_register(kSerdesWord2, word2);
-        write_register(kSerdesWord3, word3 & 0xFF);
+        std::ignore = write_register(kSerdesWord2, word2);
+        std::ignore = write_register(kSerdesWord3, word3 & 0xFF);
     }
-    write_register(kSerdesRun, 1);
+    std::ignore = write_register(kSerdesRun, 1);
 }
 
 }  // namespace
@@ -36,29 +39,39 @@ using namespace kavrel::brdctl;
 extern "C" {
 
 int32_t KAVREL72BrdCtrl_Configure_JESD204B_TestPattern(int32_t pattern) {
-    write_register(kJesdTransmitPattern, static_cast<uint32_t>(pattern));
-    return KAVREL_OK;
+    return guarded([&] {
+        std::ignore = write_register(kJesdTransmitPattern, static_cast<uint32_t>(pattern));
+        return int32_t{KAVREL_OK};
+    });
 }
 
 int32_t KAVREL72BrdCtrl_Exit_JESD204B_TestPattern(void) {
-    write_register(kJesdTransmitPattern, 0);
-    return KAVREL_OK;
+    return guarded([&] {
+        std::ignore = write_register(kJesdTransmitPattern, 0);
+        return int32_t{KAVREL_OK};
+    });
 }
 
 int32_t KAVREL72BrdCtrl_Configure_RX_TestPattern(int32_t pattern) {
-    write_register(kReceivePattern, static_cast<uint32_t>(pattern));
-    return KAVREL_OK;
+    return guarded([&] {
+        std::ignore = write_register(kReceivePattern, static_cast<uint32_t>(pattern));
+        return int32_t{KAVREL_OK};
+    });
 }
 
 int32_t KAVREL72BrdCtrl_Configure_SERDES_TestPattern(int32_t pattern, int32_t word1, int32_t word2, int32_t word3) {
-    start_serdes_pattern(static_cast<uint32_t>(pattern), static_cast<uint32_t>(word1), static_cast<uint32_t>(word2),
-                         static_cast<uint32_t>(word3));
-    return KAVREL_OK;
+    return guarded([&] {
+        start_serdes_pattern(static_cast<uint32_t>(pattern), static_cast<uint32_t>(word1),
+                             static_cast<uint32_t>(word2), static_cast<uint32_t>(word3));
+        return int32_t{KAVREL_OK};
+    });
 }
 
 int32_t KAVREL72BrdCtrl_Exit_SERDES_TestPattern(void) {
-    write_register(kSerdesRun, 0);
-    return KAVREL_OK;
+    return guarded([&] {
+        std::ignore = write_register(kSerdesRun, 0);
+        return int32_t{KAVREL_OK};
+    });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 
 #include "brdctl/jtag/jtag_state.h"
 #include "brdctl/jtag/tap.h"
@@ -74,7 +75,7 @@ int32_t jtag_verify_chain(Jtag& j) {
     std::printf("Info: Detected %d device(s) in chain...\n", n);
     jtag_exit_shift_dr(j);
 
-    jtag_load_instruction_all(j, kJtagIdcode);
+    std::ignore = jtag_load_instruction_all(j, kJtagIdcode);
     jtag_enter_shift_dr(j);
     bool mismatch = false;
     for (int32_t k = n; k >= 1; --k) {

@@ -33,9 +33,9 @@ void build_single_device_chain(JtagState& s, const char* name);
 
 void jtag_load_instruction(Jtag& j, int32_t device, uint32_t instruction);
 // 0, or 1 when a device's capture value is wrong (the TAP stays in SHIFT_IR).
-int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction);
+[[nodiscard]] int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction);
 // 0, or 1 when the bypass bits or an IDCODE do not match the chain list.
-int32_t jtag_verify_chain(Jtag& j);
+[[nodiscard]] int32_t jtag_verify_chain(Jtag& j);
 // Fills the last chain entry from the device table and sets the family.
 void jtag_lookup_device(Jtag& j);
 

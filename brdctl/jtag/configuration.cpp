@@ -5,9 +5,10 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/ftdi_port.h"
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/tap.h"
+#include "common/file_handle.h"
 
 namespace kavrel::brdctl {
 
@@ -18,21 +19,22 @@ constexpr uint8_t kPulseLow = 0x7F;  // pin 7 low
 constexpr uint8_t kPulseHigh = 0xFF;
 
 // One device, up to three attempts; 0 once its done bit reads 1.
-int32_t configure_device(Jtag& j, int32_t d, const char* path) {
+[[nodiscard]] int32_t configure_device(Jtag& j, int32_t d, const char* path) {
     const int32_t n = j.state.device_count;
     for (int a = 0; a < kJtagAttempts; ++a) {
         if (a == 0)
             std::printf("Info: Configuration setup device #%d\n", d);
         else
             std::printf("Info: Configuration setup device #%d (Retry# %d)\n", d, a);
-        std::FILE* file = std::fopen(path, "rb");
-        if (!file) {
-            std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
-            return KAVREL_JTAG_FILE_ERROR;
-        }
-        std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
-        jtag_program_device(j, d, file, chain_device(j.state, d).idcode);
-        std::fclose(file);
+        {
+            const FileHandle file(path, "rb");
+            if (!file) {
+                std::fprintf(stderr, "Error: Could not open programming file #%d: \"%s\"\n", d, path);
+                return KAVREL_JTAG_FILE_ERROR;
+            }
+            std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
+            jtag_program_device(j, d, file.get(), chain_device(j.state, d).idcode);
+        }  // closed before the start-up
         if (d == n)
             for (int32_t k = 1; k <= n; ++k) jtag_startup(j, k);
         if (jtag_check_status(j, d) == 0) {
@@ -54,7 +56,7 @@ void close_bridge_port(FT_HANDLE handle) {
 // Opens the port again by the serial number the listing shows at its index
 // and sets it up for the data path. A port that cannot be reopened leaves no
 // current bridge: the board has to be selected again.
-int32_t reopen_bridge_port(Context& ctx) {
+[[nodiscard]] int32_t reopen_bridge_port(Context& ctx) {
     DWORD flags = 0, type = 0, id = 0, location = 0;
     char serial[FT_SERIAL_NUMBER_SIZE] = {}, description[FT_DESCRIPTION_SIZE] = {};
     FT_HANDLE handle = 0;

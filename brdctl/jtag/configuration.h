@@ -16,11 +16,11 @@ inline constexpr int kJtagAttempts = 3;
 // On the engine: the chain list of the one device `name`, its check and
 // the attempts. 0 when every device to configure reports done, else 109,
 // 110, 111 or 113.
-int32_t configure_chain(Jtag& j, const char* name, const char* path);
+[[nodiscard]] int32_t configure_chain(Jtag& j, const char* name, const char* path);
 
 // The whole configuration on the current bridge (KAVREL72BrdCtrl_Load_Firmware
 // of this build): 20, 101 without a current bridge, the chain's codes, or
 // the D2XX status of a reopen or port set-up that failed afterwards.
-int32_t load_firmware_over_jtag(Context& ctx, const char* path);
+[[nodiscard]] int32_t load_firmware_over_jtag(Context& ctx, const char* path);
 
 }  // namespace kavrel::brdctl

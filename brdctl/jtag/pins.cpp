@@ -1,9 +1,10 @@
 #include "brdctl/jtag/pins.h"
-#include "brdctl/jtag/jtag_state.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "brdctl/jtag/jtag_state.h"
 
 namespace kavrel::brdctl {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "brdctl/jtag/pins.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/pins.h"
 
 namespace kavrel::brdctl {
 
@@ -17,7 +17,7 @@ void jtag_program_device(Jtag& j, int32_t device, std::FILE* file, uint32_t idco
 void jtag_stream_file(Jtag& j, std::FILE* file, uint32_t idcode);
 void jtag_startup(Jtag& j, int32_t device);
 // 0 when the device's configuration-done bit reads 1, otherwise 1.
-int32_t jtag_check_status(Jtag& j, int32_t device);
+[[nodiscard]] int32_t jtag_check_status(Jtag& j, int32_t device);
 
 // The lead-in clocks of the current family (TDI = 1, TMS = 0), buffered.
 uint32_t lead_in_clocks(const JtagState& s);

@@ -31,7 +31,7 @@ enum TapState : int32_t {
 inline constexpr int kTapStates = 16;
 
 // The state after one clock with this TMS level (0 or 1).
-int32_t tap_next(int32_t state, int tms);
+[[nodiscard]] int32_t tap_next(int32_t state, int tms);
 // "RESET" ... "UPDATE_DR"; "UNDEFINE" for any other number.
 const char* tap_state_name(int32_t state);
 

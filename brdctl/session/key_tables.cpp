@@ -1,11 +1,11 @@
-#include "brdctl/core/board_profile.h"
 #include "brdctl/session/key_tables.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/session/value_text.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
+#include "brdctl/session/value_text.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -65,7 +65,7 @@ bool fits(const KeyRule& rule, std::string_view value) {
     return rule.max_length == 0 || value.size() <= rule.max_length;
 }
 
-int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs, const SessionSide& side) {
+[[nodiscard]] int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs, const SessionSide& side) {
     std::vector<std::string_view> seen;
     for (const ParameterPair& pair : pairs) {
         const KeyRule* rule = find_rule(side, pair.key);
@@ -80,7 +80,7 @@ int32_t apply_pairs(BoardRecord& record, const std::vector<ParameterPair>& pairs
     return side.derive ? side.derive(record) : KAVREL_OK;
 }
 
-int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
+[[nodiscard]] int32_t initialize_session(BoardRecord& record, BoardRecord& scratch, char* names, char* values,
                            const SessionSide& side) {
     std::vector<ParameterPair> pairs;
     const int32_t listed = parse_parameter_lists(names, values, board_profile().*side.limits, pairs);

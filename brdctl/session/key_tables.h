@@ -9,10 +9,10 @@
 #include <span>
 #include <string_view>
 
-#include "brdctl/session/parameter_lists.h"
-#include "brdctl/session/structured_values.h"
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/board_record.h"
+#include "brdctl/session/parameter_lists.h"
+#include "brdctl/session/structured_values.h"
 
 namespace kavrel::brdctl {
 
@@ -44,9 +44,9 @@ struct KeyRule {
 };
 
 // The readers of plain numbers, and of keys that are accepted but not used.
-int32_t read_decimal(BoardRecord& record, std::string_view value, const KeyRule& rule);
-int32_t read_automatic_base(BoardRecord& record, std::string_view value, const KeyRule& rule);
-int32_t read_nothing(BoardRecord& record, std::string_view value, const KeyRule& rule);
+[[nodiscard]] int32_t read_decimal(BoardRecord& record, std::string_view value, const KeyRule& rule);
+[[nodiscard]] int32_t read_automatic_base(BoardRecord& record, std::string_view value, const KeyRule& rule);
+[[nodiscard]] int32_t read_nothing(BoardRecord& record, std::string_view value, const KeyRule& rule);
 
 // Table rows.
 constexpr KeyRule decimal_key(std::string_view key, NumberField field, int32_t BoardRecord::*given = nullptr) {
@@ -70,7 +70,7 @@ inline constexpr std::size_t kBitpackTextLength = kBitpackTextSize - 1;
 
 // Copies a value into a text field with its terminator; KAVREL_BEYOND_LIMITS
 // when it does not fit.
-int32_t store_text(std::span<char> field, std::string_view value);
+[[nodiscard]] int32_t store_text(std::span<char> field, std::string_view value);
 
 // The text a field holds: up to its terminator, or the whole field without one.
 template <std::size_t N>
@@ -118,7 +118,7 @@ struct SessionSide {
 // list is applied to a copy, and the record takes it only when every value
 // fitted.
 struct Context;
-int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
+[[nodiscard]] int32_t initialize_current_session(Context& ctx, BoardRecord& scratch, char* names, char* values,
                                    const SessionSide& side);
 
 }  // namespace kavrel::brdctl

@@ -20,6 +20,6 @@ struct ParameterPair {
 // Fills `pairs` in list order and returns 0; KAVREL_LIST_MISMATCH when the
 // lists hold different numbers of entries, KAVREL_BEYOND_LIMITS when either
 // list is beyond `limits`. Both texts are left untouched unless 0 is returned.
-int32_t parse_parameter_lists(char* names, char* values, const ListLimits& limits, std::vector<ParameterPair>& pairs);
+[[nodiscard]] int32_t parse_parameter_lists(char* names, char* values, const ListLimits& limits, std::vector<ParameterPair>& pairs);
 
 }  // namespace kavrel::brdctl

@@ -1,6 +1,5 @@
-#include "brdctl/session/register_lists.h"
-
 #include "brdctl/core/registers.h"
+#include "brdctl/session/register_lists.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -16,7 +16,7 @@ void print_register_triple(std::size_t index, const RegisterTriple& triple);
 
 // Each triple printed to standard output, then written with its own byte
 // count; stops at the first failing write and returns its status.
-int32_t print_and_write_register_list(std::span<const RegisterTriple> triples);
+[[nodiscard]] int32_t print_and_write_register_list(std::span<const RegisterTriple> triples);
 
 // With individual inversion the session's bit mask (one bit per lane),
 // otherwise all eight lanes for the value 1, else none.

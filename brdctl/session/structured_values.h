@@ -28,7 +28,7 @@ struct LaneMapping {
     std::vector<uint32_t> lanes;
     std::vector<uint32_t> values;
 };
-int32_t parse_lane_mapping(std::string_view text, LaneMapping& out);
+[[nodiscard]] int32_t parse_lane_mapping(std::string_view text, LaneMapping& out);
 
 // "C1S0[15:0],C0S0[4:0]": one entry per comma-separated item, read with
 // field_between (four echoed lines per entry); a missing marker gives 0.
@@ -39,7 +39,7 @@ struct BitpackEntry {
     uint32_t lsb;
     bool operator==(const BitpackEntry&) const = default;
 };
-int32_t parse_bitpacking_pattern(std::string_view text, std::vector<BitpackEntry>& out);
+[[nodiscard]] int32_t parse_bitpacking_pattern(std::string_view text, std::vector<BitpackEntry>& out);
 
 // "0x420004:0x8:4,0x20000:4:4": address, value and byte count per triple;
 // an incomplete last triple is ignored.
@@ -49,6 +49,6 @@ struct RegisterTriple {
     uint32_t byte_count;
     bool operator==(const RegisterTriple&) const = default;
 };
-int32_t parse_register_list(std::string_view text, std::vector<RegisterTriple>& out);
+[[nodiscard]] int32_t parse_register_list(std::string_view text, std::vector<RegisterTriple>& out);
 
 }  // namespace kavrel::brdctl

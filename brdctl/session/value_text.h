@@ -12,7 +12,7 @@ namespace kavrel::brdctl {
 
 // Optional leading white space and sign, then decimal digits. Values beyond
 // the signed 32-bit range saturate at its ends.
-int32_t decimal_number(std::string_view text);
+[[nodiscard]] int32_t decimal_number(std::string_view text);
 
 // Optional leading white space and sign; "0x"/"0X" selects hexadecimal, a
 // leading 0 octal, anything else decimal. A minus sign negates modulo 2^32;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "brdctl/core/ftdi_port.h"
 #include "brdctl/core/bitbang_frame.h"
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "kavrel/brdctl.h"
 
@@ -14,7 +14,7 @@ static_assert(kSpiStageBytes == kMaxFrameDataBytes, "the stage holds exactly one
 namespace {
 
 // Samples left from an earlier exchange would shift the answer.
-int32_t discard_queued(Context& ctx, FT_HANDLE handle) {
+[[nodiscard]] int32_t discard_queued(Context& ctx, FT_HANDLE handle) {
     DWORD waiting = 0;
     if (const FT_STATUS s = FT_GetQueueStatus(handle, &waiting); s != FT_OK) return static_cast<int32_t>(s);
     while (waiting > 0) {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brdctl/core/context.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
-#include "brdctl/core/context.h"
 #include "kavrel/ftdi_d2xx.h"
 
 namespace kavrel::brdctl {

@@ -2,16 +2,16 @@
 
 #include "brdctl/spibridge/bitbang_transport.h"
 #include "brdctl/spibridge/byte_access.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
-#include "brdctl/spibridge/mpsse_transport.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
 
 namespace {
 
-int32_t run(SpiBridgeTransport&& transport, const EncodedRequest& request, std::span<uint8_t> read_data) {
+[[nodiscard]] int32_t run(SpiBridgeTransport&& transport, const EncodedRequest& request, std::span<uint8_t> read_data) {
     return run_spi_request(transport, request, read_data);
 }
 

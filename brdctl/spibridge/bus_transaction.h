@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/spibridge/protocol.h"
 #include "brdctl/core/context.h"
+#include "brdctl/spibridge/protocol.h"
 
 namespace kavrel::brdctl {
 
 // The port must already be in the mode the transport needs. A read stores
 // its count bytes into read_data; a write takes write_data. The result in
 // 8 bits (0, 8, 9, 10, 123, 124, or the low byte of an FTDI status).
-int32_t bus_transaction(Context& ctx, const BoardRecord& board, const AvalonTransaction& t,
+[[nodiscard]] int32_t bus_transaction(Context& ctx, const BoardRecord& board, const AvalonTransaction& t,
                         std::span<const uint8_t> write_data, std::span<uint8_t> read_data);
 
 }  // namespace kavrel::brdctl

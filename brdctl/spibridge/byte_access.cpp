@@ -1,9 +1,11 @@
 #include "brdctl/spibridge/byte_access.h"
 
+#include <tuple>
+
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/spibridge/bitbang_transport.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
-#include "brdctl/core/ftdi_port.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
 
@@ -13,7 +15,7 @@ namespace {
 
 constexpr int32_t kByteAccessBoard = 0;
 
-FT_STATUS set_up_port(FT_HANDLE handle, const SpiBridgePortSettings& port) {
+[[nodiscard]] FT_STATUS set_up_port(FT_HANDLE handle, const SpiBridgePortSettings& port) {
     FT_STATUS s = standard_ftdi_init(handle);
     if (s == FT_OK) s = FT_SetBitMode(handle, port.direction_mask, FT_BITMODE_SYNC_BITBANG);
     if (s == FT_OK) s = FT_SetBaudRate(handle, port.baud_rate);
@@ -21,7 +23,7 @@ FT_STATUS set_up_port(FT_HANDLE handle, const SpiBridgePortSettings& port) {
 }
 
 // Back to the default mode and closed; the close's status.
-FT_STATUS release_port(FT_HANDLE handle) {
+[[nodiscard]] FT_STATUS release_port(FT_HANDLE handle) {
     FT_SetBitMode(handle, 0, FT_BITMODE_RESET);
     return FT_Close(handle);
 }
@@ -42,7 +44,7 @@ int32_t access_fpga_bus(Context& ctx, const SpiBridgePortSettings& port, const A
     record.ftdi_handle[kSpiBridgePort] = handle;
 
     if (const FT_STATUS s = set_up_port(handle, port); s != FT_OK) {
-        release_port(handle);
+        std::ignore = release_port(handle);
         return static_cast<int32_t>(s);
     }
     ctx.side_channel_select = port.select_line;

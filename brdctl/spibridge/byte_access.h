@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/spibridge/protocol.h"
 #include "brdctl/core/context.h"
+#include "brdctl/spibridge/protocol.h"
 
 namespace kavrel::brdctl {
 
@@ -28,7 +28,7 @@ struct SpiBridgePortSettings {
 // 8 bits, else the close's status. A transaction that cannot be encoded or
 // does not fit one bit-bang exchange gets KAVREL_BEYOND_LIMITS before
 // anything changes.
-int32_t access_fpga_bus(Context& ctx, const SpiBridgePortSettings& port, const AvalonTransaction& t,
+[[nodiscard]] int32_t access_fpga_bus(Context& ctx, const SpiBridgePortSettings& port, const AvalonTransaction& t,
                         std::span<const uint8_t> write_data, std::span<uint8_t> read_data);
 
 }  // namespace kavrel::brdctl

@@ -2,16 +2,16 @@
 // exchange on the current board's port A and the two byte-access functions.
 #include <algorithm>
 
-#include "brdctl/spibridge/bitbang_transport.h"
-#include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
+#include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/byte_access.h"
 
 namespace kavrel::brdctl {
 
 namespace {
 
-int32_t altera_spi_command(Context& ctx, const BoardRecord& board, std::span<const uint8_t> send,
+[[nodiscard]] int32_t altera_spi_command(Context& ctx, const BoardRecord& board, std::span<const uint8_t> send,
                            std::span<uint8_t> receive) {
     BitbangSpiTransport transport(ctx, board.ftdi_handle[kSpiBridgePort]);
     std::span<uint8_t> received;

@@ -27,7 +27,7 @@ constexpr uint8_t kSendImmediate[] = {0x87};
 static_assert(kMpsseAnswerBytes == 0xFCFF + 1);
 static_assert(kMpsseAnswerBytes <= kBitbangBufferSize);
 
-int32_t clock_pulse(FT_HANDLE handle) {
+[[nodiscard]] int32_t clock_pulse(FT_HANDLE handle) {
     if (const int32_t s = write_all(handle, kSelectedClockHigh); s != KAVREL_OK) return s;
     return write_all(handle, kSelectedClockLow);
 }

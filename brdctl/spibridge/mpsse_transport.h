@@ -42,12 +42,12 @@ inline constexpr UCHAR kSpiPortDirections = 0xFB;
 
 // Standard initialisation, latency 2 ms, mode 0, synchronous bit-bang and
 // 8000000 baud. The first failing call's status.
-int32_t restore_bitbang(FT_HANDLE handle);
+[[nodiscard]] int32_t restore_bitbang(FT_HANDLE handle);
 
 // Standard initialisation, the serial engine, all pins high, the master
 // clock without its divide-by-5 at divisor 0, loop-back off, with the
 // pauses the engine needs after each. KAVREL_SHORT_WRITE or the failing
 // call's status.
-int32_t set_up_mpsse(FT_HANDLE handle);
+[[nodiscard]] int32_t set_up_mpsse(FT_HANDLE handle);
 
 }  // namespace kavrel::brdctl

@@ -30,7 +30,7 @@ struct AvalonTransaction {
 
 // Header, then `data` for a write (data.size() == count), into out; the
 // byte count, or nothing when out is too small.
-std::optional<size_t> encode_avalon_request(const AvalonTransaction& t, std::span<const uint8_t> data,
+[[nodiscard]] std::optional<size_t> encode_avalon_request(const AvalonTransaction& t, std::span<const uint8_t> data,
                                             std::span<uint8_t> out);
 
 // The bytes the bridge answers with: the data of a read, the 4-byte
@@ -51,7 +51,7 @@ constexpr size_t packet_capacity(size_t n) { return 4 + 2 * n; }
 // 0x7A 0x7C 0x00, then the bytes with 0x7B before the last one; a byte from
 // 0x7A to 0x7D goes as 0x7D and the byte XOR 0x20. The length written, or
 // nothing when out is too small.
-std::optional<size_t> encode_packet(std::span<const uint8_t> bytes, std::span<uint8_t> out);
+[[nodiscard]] std::optional<size_t> encode_packet(std::span<const uint8_t> bytes, std::span<uint8_t> out);
 
 struct ParsedAnswer {
     int32_t status;  // KAVREL_OK, or KAVREL_NO_START_OF_PACKET
@@ -62,7 +62,7 @@ struct ParsedAnswer {
 // `window` bytes. After it, 0x7A, 0x7C and 0x7D each make the next byte be
 // taken XOR 0x20, and 0x7B makes the next byte (unescaped the same way)
 // the last one. Stops there, at the end of the answer or when out is full.
-ParsedAnswer decode_packet(std::span<const uint8_t> answer, size_t window, std::span<uint8_t> out);
+[[nodiscard]] ParsedAnswer decode_packet(std::span<const uint8_t> answer, size_t window, std::span<uint8_t> out);
 
 // ---- the bridge's byte layer ----
 
@@ -71,7 +71,7 @@ inline constexpr uint8_t kBridgeEscape = 0x4D;
 
 // Sends 0x4A as 0x4D 0x6A and 0x4D as 0x4D 0x6D. The length written, or
 // nothing when out is too small.
-std::optional<size_t> escape_for_bridge(std::span<const uint8_t> bytes, std::span<uint8_t> out);
+[[nodiscard]] std::optional<size_t> escape_for_bridge(std::span<const uint8_t> bytes, std::span<uint8_t> out);
 
 // Drops idle fill and undoes the escapes; out may be the same bytes as in
 // (it never runs ahead of it). An escape with nothing after it is dropped.

@@ -1,9 +1,9 @@
-#include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
 
 #include <algorithm>
 
 #include "brdctl/spibridge/protocol.h"
+#include "brdctl/spibridge/spibridge_state.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -38,7 +38,7 @@ struct EncodedRequest {
 
 // Encodes the transaction; data holds a write's count bytes and is empty
 // for a read. KAVREL_OK, or KAVREL_BEYOND_LIMITS for data of another size.
-int32_t encode_spi_request(SpiBridgeState& state, const AvalonTransaction& t, std::span<const uint8_t> data,
+[[nodiscard]] int32_t encode_spi_request(SpiBridgeState& state, const AvalonTransaction& t, std::span<const uint8_t> data,
                            EncodedRequest& out);
 
 // Runs an encoded request. A read stores its count bytes into read_data
@@ -46,6 +46,6 @@ int32_t encode_spi_request(SpiBridgeState& state, const AvalonTransaction& t, st
 // packet); a write's answer is not examined. KAVREL_OK,
 // KAVREL_NO_START_OF_PACKET, KAVREL_BEYOND_LIMITS (nothing sent) when the
 // transport cannot carry it, or the exchange's failure.
-int32_t run_spi_request(SpiBridgeTransport& transport, const EncodedRequest& request, std::span<uint8_t> read_data);
+[[nodiscard]] int32_t run_spi_request(SpiBridgeTransport& transport, const EncodedRequest& request, std::span<uint8_t> read_data);
 
 }  // namespace kavrel::brdctl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "common/file_handle.h"
 #include "fuzz_input.h"
 #include "tests/support/pattern_text_model.h"
 
@@ -24,19 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& delimiters = texts.first;
     const std::string file(reinterpret_cast<const char*>(data) + std::min(cut, size), size - std::min(cut, size));
 
-    std::FILE* model_file = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
+    const FileHandle model_file(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
     if (!model_file) std::abort();
-    const std::vector<int32_t> expected = test::line_at_a_time(model_file, delimiters, a);
-    std::fclose(model_file);
+    const std::vector<int32_t> expected = test::line_at_a_time(model_file.get(), delimiters, a);
     for (const bool vector : {true, false}) {
-        std::FILE* reader_file = fmemopen(const_cast<char*>(file.data()), file.size(), "rb");
+        const FileHandle reader_file(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
         if (!reader_file) std::abort();
         std::vector<int32_t> got;
-        brdctl::PatternTextReader reader(reader_file, delimiters, a, vector);
+        brdctl::PatternTextReader reader(reader_file.get(), delimiters, a, vector);
         std::vector<int32_t> block(7 * a);  // odd block sizes cross the reader's refills
         for (size_t n; (n = reader.read(block.data(), 7)) > 0;)
             got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));
-        std::fclose(reader_file);
         fuzz::check(!reader.failed());
         fuzz::check(got == expected);
     }

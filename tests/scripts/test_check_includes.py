@@ -1,14 +1,13 @@
 """The include-direction check on small trees: each case one include."""
-import importlib.util
-import os
 import pathlib
+import sys
 
 import pytest
 
 SCRIPT = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check_includes.py"
-spec = importlib.util.spec_from_file_location("check_includes", SCRIPT)
-check_includes = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(check_includes)
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, str(SCRIPT.parent))
+import check_includes  # noqa: E402
 
 # Headers every case's tree holds, so that includes resolve.
 TREE = [

@@ -1,10 +1,11 @@
 #include "support/temp_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <stdlib.h>
+
+#include <cstdio>
 #include <stdexcept>
 
-#include <stdlib.h>
+#include "common/file_handle.h"
 
 namespace kavrel::test {
 
@@ -20,15 +21,20 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const auto full = path_ / name;
-    std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return full.string();
+    const std::string full = (path_ / name).string();
+    FileHandle out(full.c_str(), "wb");
+    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || !out.close())
+        throw std::runtime_error("cannot write " + full);
+    return full;
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> bytes;
+    const FileHandle in(path.c_str(), "rb");
+    if (!in) return bytes;  // as a missing file read through a stream: nothing
+    uint8_t block[65536];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
+    return bytes;
 }
 
 std::vector<uint8_t> patterned_bytes(size_t n) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/printed_call.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
+#include "support/printed_call.h"
 #include "support/temp_file.h"
 
 namespace {

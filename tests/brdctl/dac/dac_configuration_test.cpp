@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "dac_fixture.h"
 #include "brdctl/dac/dac_state.h"
+#include "dac_fixture.h"
 #include "support/virtual_board.h"
 
 namespace kavrel::test {

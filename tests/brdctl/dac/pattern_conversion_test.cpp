@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
 #include "support/board_library.h"
 #include "support/parameter_lists.h"
@@ -331,7 +332,8 @@ Bytes model_conversion(const std::string& path, const Model& m, int32_t& lines_r
     for (const int32_t c : m.format_channels) n += c != 0;
     const size_t a = static_cast<size_t>(m.values_per_line);
     const size_t block = 512 * n;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
+    std::FILE* f = f_handle.get();
     Bytes out;
     lines_read = 0;
     char line[80];
@@ -370,7 +372,6 @@ Bytes model_conversion(const std::string& path, const Model& m, int32_t& lines_r
                 out.push_back(static_cast<uint8_t>(ch > 0 ? code >> 8 : code));
             }
     }
-    std::fclose(f);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "common/file_handle.h"
 #include "support/pattern_text_model.h"
 
 namespace kavrel::test {
@@ -18,21 +19,18 @@ namespace {
 using brdctl::PatternTextReader;
 
 std::vector<int32_t> model(const std::string& text, const std::string& delimiters, uint32_t a) {
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    std::vector<int32_t> out = line_at_a_time(f, delimiters, a);
-    std::fclose(f);
-    return out;
+    const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
+    return line_at_a_time(file.get(), delimiters, a);
 }
 
 std::vector<int32_t> read_all(const std::string& text, const std::string& delimiters, uint32_t a, bool vector,
                               size_t block_lines) {
-    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    PatternTextReader reader(f, delimiters, a, vector);
+    const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
+    PatternTextReader reader(file.get(), delimiters, a, vector);
     std::vector<int32_t> out, block(block_lines * a);
     for (size_t n; (n = reader.read(block.data(), block_lines)) > 0;)
         out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));
     EXPECT_FALSE(reader.failed());
-    std::fclose(f);
     return out;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dac_fixture.h"
 #include "brdctl/dac/dac_state.h"
+#include "dac_fixture.h"
 #include "support/temp_file.h"
 #include "support/virtual_board.h"
 

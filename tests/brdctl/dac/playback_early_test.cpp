@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/printed_call.h"
 #include "brdctl/dac/dac_state.h"
 #include "support/earlier_board.h"
 #include "support/parameter_lists.h"
+#include "support/printed_call.h"
 #include "support/temp_file.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The code-error counters: start, stop and read-out.
 #include <vector>
 
-#include "diag_fixture.h"
 #include "brdctl/diag/diag_state.h"
+#include "diag_fixture.h"
 #include "kavrel/brdctl.h"
 
 namespace {

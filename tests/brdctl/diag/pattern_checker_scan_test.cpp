@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "diag_fixture.h"
 #include "brdctl/diag/diag_state.h"
+#include "diag_fixture.h"
 #include "kavrel/brdctl.h"
 #include "support/temp_file.h"
 

@@ -1,8 +1,8 @@
 // Analog-setting writes and the eye monitor's register access.
 #include <vector>
 
-#include "brdctl/diag/eye_monitor.h"
 #include "brdctl/clock/reconfiguration_controller.h"
+#include "brdctl/diag/eye_monitor.h"
 #include "diag_fixture.h"
 #include "kavrel/brdctl.h"
 

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "jtag_board.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "jtag_board.h"
 #include "support/temp_file.h"
 
 namespace {

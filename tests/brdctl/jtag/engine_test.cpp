@@ -12,9 +12,10 @@
 #include "brdctl/core/context.h"
 #include "brdctl/jtag/chain.h"
 #include "brdctl/jtag/configuration.h"
-#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/program.h"
 #include "brdctl/jtag/tap.h"
+#include "common/file_handle.h"
 #include "jtag_board.h"
 #include "support/temp_file.h"
 
@@ -240,14 +241,14 @@ TEST_F(JtagEngine, TheStreamSendsEveryBitLeastSignificantFirstAndDropsTheHeaderO
         SetUp();
         pins.writes.clear();
         state().pin_state = 0x02;  // as after the lead-in: TDI high, TMS low
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
+        std::FILE* f = f_handle.get();
         ASSERT_NE(f, nullptr);
         const auto p = test::printed([&] {
             jtag_stream_file(j, f, c.idcode);
             jtag_write_pins(j, 0xEE);  // sends what is pending
             return 0;
         });
-        std::fclose(f);
         EXPECT_EQ(p.out,
                   "Info: Programming file size: 50\nInfo: Start configuration process.\nPlease wait...done\n");
         Bytes expected = file_clocks(image, c.dropped);
@@ -261,13 +262,13 @@ TEST_F(JtagEngine, TheStreamSendsEveryBitLeastSignificantFirstAndDropsTheHeaderO
 TEST_F(JtagEngine, AFileWithoutAnEndSendsNothing) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    std::FILE* f = fdopen(ends[0], "rb");
+    const kavrel::FileHandle f_handle(fdopen(ends[0], "rb"));
+    std::FILE* f = f_handle.get();
     ASSERT_NE(f, nullptr);
     const auto p = test::printed([&] {
         jtag_stream_file(j, f, 0x029310DD);
         return 0;
     });
-    std::fclose(f);
     close(ends[1]);
     EXPECT_EQ(p.err, "Error: End of file could not be located!");
     EXPECT_EQ(p.out, "");

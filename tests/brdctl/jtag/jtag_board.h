@@ -13,9 +13,9 @@
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
 #include "kavrel/ftdi_d2xx.h"
-#include "support/printed_call.h"
 #include "support/board_discovery.h"
 #include "support/earlier_board.h"
+#include "support/printed_call.h"
 
 namespace kavrel::test {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "brdctl/core/remove_blanks.h"
-#include "support/case_name.h"
 #include "kavrel/brdctl.h"
+#include "support/case_name.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "brdctl/adc/channel_pattern.h"
@@ -112,7 +113,7 @@ TEST(BitpackingPattern, ReadsEveryEntryAsWritten) {
 
 TEST(BitpackingPattern, EchoesFourFieldsPerEntry) {
     std::vector<BitpackEntry> entries;
-    EXPECT_EQ(echoed([&] { parse_bitpacking_pattern("C2S1[11:0],C0S0[4", entries); }), "\n2\n1\n11\n0\n0\n0\n4\n0");
+    EXPECT_EQ(echoed([&] { std::ignore = parse_bitpacking_pattern("C2S1[11:0],C0S0[4", entries); }), "\n2\n1\n11\n0\n0\n0\n4\n0");
 }
 
 TEST(BitpackingPattern, RefusesMoreThanItsTablesHold) {

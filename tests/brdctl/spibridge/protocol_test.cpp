@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "brdctl/spibridge/protocol.h"
+#include "brdctl/core/context.h"
 #include "brdctl/spibridge/bitbang_transport.h"
+#include "brdctl/spibridge/protocol.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
-#include "brdctl/core/context.h"
 #include "kavrel/brdctl.h"
 
 namespace {
