@@ -1,5 +1,7 @@
 // Field extraction and the two number conversions over its result. The
 // first two bytes choose the markers.
+#include <tuple>
+
 #include "brdctl/session/structured_values.h"
 #include "brdctl/session/value_text.h"
 #include "fuzz_input.h"
@@ -15,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(field == "0" ||
                 (field.data() >= text.data() && field.data() + field.size() <= text.data() + text.size()));
     fuzz::check(field.find(end) == field.npos || field == "0");
-    brdctl::decimal_number(field);
-    brdctl::automatic_base_number(field);
-    brdctl::decimal_number(text);
-    brdctl::automatic_base_number(text);
+    std::ignore = brdctl::decimal_number(field);
+    std::ignore = brdctl::automatic_base_number(field);
+    std::ignore = brdctl::decimal_number(text);
+    std::ignore = brdctl::automatic_base_number(text);
     return 0;
 }

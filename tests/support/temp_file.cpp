@@ -23,8 +23,9 @@ TempDir::~TempDir() {
 std::string TempDir::write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string full = (path_ / name).string();
     FileHandle out(full.c_str(), "wb");
-    if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) != bytes.size() || !out.close())
-        throw std::runtime_error("cannot write " + full);
+    if (!out) throw std::runtime_error("cannot create " + full);
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    if (!written || !out.close()) throw std::runtime_error("cannot write " + full);
     return full;
 }
 
