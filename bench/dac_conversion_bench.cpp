@@ -3,12 +3,11 @@
 // the same bytes, all in the same run.
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "common/file_handle.h"
 #include "kavrel/brdctl.h"
+#include "support/text_files.h"
 #include "support/throughput.h"
 #include "tests/support/parameter_lists.h"
 #include "tests/support/temp_file.h"
@@ -21,45 +20,12 @@ namespace fs = std::filesystem;
 constexpr size_t kTextBytes = size_t{48} << 20;
 constexpr size_t kReadBlock = size_t{1} << 20;
 
-// Two columns of 16-bit values, blank-separated, as a signal generator
-// writes them.
-std::string write_two_column_file(const fs::path& folder) {
-    const std::string path = (folder / "two_columns.txt").string();
-    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "wb"));
-    std::FILE* f = f_handle.get();
-    std::mt19937 rng(1);
-    std::uniform_int_distribution<int> code(-32768, 32767);
-    size_t written = 0;
-    char line[32];
-    while (written < kTextBytes) {
-        const int n = std::snprintf(line, sizeof line, "%d %d\n", code(rng), code(rng));
-        std::fwrite(line, 1, static_cast<size_t>(n), f);
-        written += static_cast<size_t>(n);
-    }
-    return path;
-}
-
 size_t file_size(const std::string& path) { return static_cast<size_t>(fs::file_size(path)); }
-
-void read_whole_file(const std::string& path, std::vector<char>& buffer) {
-    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
-    std::FILE* f = f_handle.get();
-    while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::ClobberMemory();
-}
-
-int64_t fscanf_loop(const std::string& path) {
-    const kavrel::FileHandle f_handle(std::fopen(path.c_str(), "rb"));
-    std::FILE* f = f_handle.get();
-    int64_t sum = 0;
-    int v = 0;
-    while (std::fscanf(f, "%d", &v) == 1) sum += v;
-    return sum;
-}
 
 void BM_ConvertTwoColumnText(benchmark::State& state) {
     const test::TempDir dir;
     const fs::path& folder = dir.path();
-    const std::string path = write_two_column_file(folder);
+    const std::string path = bench::write_two_column_file(folder, kTextBytes);
     test::ParameterLists session{{"Format Pattern", "1,-1,2,-2"}, {"Number of Bits", "16"}};
     if (KAVREL72BrdCtrl_Initialize_DAC_Session(session.names.data(), session.values.data()) != 0)
         return state.SkipWithError("no DAC session");
@@ -75,8 +41,8 @@ void BM_ConvertTwoColumnText(benchmark::State& state) {
             lines = KAVREL72BrdCtrl_Offset_BinRep(path.c_str(), " ", folder.c_str(), nullptr, channels, 4, 2,
                                                   none.names.data(), none.values.data());
         },
-        {{"read", [&] { read_whole_file(path, buffer); }},
-         {"fscanf", [&] { sink += fscanf_loop(path); }},
+        {{"read", [&] { bench::read_whole_file(path, buffer); }},
+         {"fscanf", [&] { sink += bench::fscanf_loop(path); }},
          bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
     benchmark::DoNotOptimize(sink);
     if (lines <= 0) state.SkipWithError("the conversion failed");

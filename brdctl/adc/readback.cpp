@@ -6,8 +6,10 @@
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/capture_plan.h"
+#include "brdctl/adc/decimation_walk.h"
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback_plan.h"
+#include "brdctl/adc/slot_delivery.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/process_clock.h"
 #include "kavrel/brdctl.h"
@@ -60,17 +62,15 @@ public:
 
         const ReadbackCall call = readback_call(r_);
         if (const int32_t s = source.begin_cycle(call.last_cycle); s != 0) return failure(s);
-        ratio_ = decimation_ratio(r_);
-        expected_channel_counts(r_, q_.pattern, call, ratio_, std::span(state_.expected).first(channels_));
+        const double ratio = decimation_ratio(r_);
+        walk_ = DecimationWalk(ratio);
+        expected_channel_counts(r_, q_.pattern, call, ratio, std::span(state_.expected).first(channels_));
         for (int c = 1; c < channels_; ++c)
             state_.preview_start[c] = state_.preview_start[c - 1] + state_.expected[c - 1];
-        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
+        choose_delivery();
 
-        for (uint32_t j = 0; j < call.chunks; ++j) {
-            const auto raw = std::span(source.chunk_storage(ctx_), 2 * size_t{call.words(j)});
-            if (const int32_t s = source.fetch(raw); s != 0) return failure(s);
-            if (const int32_t s = deliver_chunk(raw, call.is_last_chunk(j)); s != 0) return failure(s);
-        }
+        if (const int32_t s = source.overlaps() ? read_overlapped(source, call) : read_in_turn(source, call); s != 0)
+            return failure(s);
 
         uint64_t kept = 0;
         for (int c = 0; c < channels_; ++c) kept += state_.kept[c];
@@ -87,11 +87,53 @@ public:
     }
 
 private:
+    // The grouped layouts' vector kernels where the CPU has them, else the
+    // one-pass slot delivery of any plain pattern, else the plain path.
+    void choose_delivery() {
+        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
+        if (fast_ && (fast_plan_.bitpacked || transpose_has_vector_kernel(fast_plan_.rows))) return;
+        fast_ = false;
+        slot_ = prepare_slot_delivery(r_, q_.pattern, step_, adc_state().step_table, slot_plan_);
+        if (!slot_) fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
+    }
+
+    int32_t read_in_turn(ChunkSource& source, const ReadbackCall& call) {
+        for (uint32_t j = 0; j < call.chunks; ++j) {
+            const auto raw = std::span(source.chunk_storage(ctx_), 2 * size_t{call.words(j)});
+            if (const int32_t s = source.fetch(raw); s != 0) return s;
+            if (const int32_t s = deliver_chunk(raw, call.is_last_chunk(j)); s != 0) return s;
+        }
+        return KAVREL_OK;
+    }
+
+    // Chunk j + 1 is in transfer while chunk j is delivered and written.
+    int32_t read_overlapped(ChunkSource& source, const ReadbackCall& call) {
+        uint8_t* const areas[2] = {source.chunk_storage(ctx_), adc_state().next_chunk};
+        const auto raw = [&](uint32_t j) {
+            return std::span(areas[(call.chunks - 1 - j) % 2], 2 * size_t{call.words(j)});
+        };
+        if (call.chunks == 0) return KAVREL_OK;
+        if (const int32_t s = source.start_fetch(raw(0)); s != 0) return s;
+        for (uint32_t j = 0; j < call.chunks; ++j) {
+            if (const int32_t s = source.finish_fetch(); s != 0) return s;
+            if (j + 1 < call.chunks) {
+                if (const int32_t s = source.start_fetch(raw(j + 1)); s != 0) return s;
+            }
+            if (const int32_t s = deliver_chunk(raw(j), call.is_last_chunk(j)); s != 0) {
+                if (j + 1 < call.chunks) source.finish_fetch();  // no transfer outlives the call
+                return s;
+            }
+        }
+        return KAVREL_OK;
+    }
+
     int32_t deliver_chunk(std::span<const uint8_t> raw, bool last_chunk) {
         int32_t& phase = adc_state().readback_pattern_phase;
         const auto unpacked = std::span(adc_state().unpacked);
         uint32_t placed;
-        if (fast_)
+        if (slot_)
+            placed = slot_layout_counts(slot_plan_, r_, raw.size() / 2, phase);
+        else if (fast_)
             placed = fast_layout_counts(fast_plan_, r_, raw.size() / 2, phase);
         else if (bit_packed(r_))
             placed = unpack_bitpacked_chunk(r_, raw, step_, unpacked);
@@ -109,7 +151,9 @@ private:
                                            : adc_state().delivery + block * entries;
             block += n;
         }
-        if (fast_)
+        if (slot_)
+            slot_deliver(slot_plan_, raw, targets);
+        else if (fast_)
             fast_deliver(fast_plan_, raw, targets);
         else
             deliver_unpacked(r_, unpacked.data(), targets, wide_);
@@ -123,12 +167,15 @@ private:
                     for (uint32_t i = 0; i < n; ++i) std::printf("\nData[%d] = 0x%X", static_cast<int>(i), samples[i]);
             }
             const uint64_t room = state_.expected[c] - std::min(state_.kept[c], state_.expected[c]);
-            int32_t* preview = q_.preview ? q_.preview + state_.preview_start[c] + state_.kept[c] : nullptr;
-            state_.kept[c] += for_each_kept(state_.position[c], n, ratio_, room, [&](uint64_t i) {
-                if (!preview) return;
-                const uint32_t high = wide_ ? uint32_t{samples[2 * i + 1]} << 16 : 0;
-                *preview++ = static_cast<int32_t>((wide_ ? samples[2 * i] : samples[i]) | high);
-            });
+            if (q_.preview) {
+                int32_t* preview = q_.preview + state_.preview_start[c] + state_.kept[c];
+                state_.kept[c] += walk_.for_each(state_.position[c], n, room, [&](uint64_t i) {
+                    const uint32_t high = wide_ ? uint32_t{samples[2 * i + 1]} << 16 : 0;
+                    *preview++ = static_cast<int32_t>((wide_ ? samples[2 * i] : samples[i]) | high);
+                });
+            } else {
+                state_.kept[c] += walk_.count(state_.position[c], n, room);  // memory readback only counts
+            }
             state_.position[c] += n;
             state_.written[c] += n * entries;
         }
@@ -165,9 +212,11 @@ private:
     const SampleStep step_;
     CaptureFiles files_;
     CallState state_;
-    double ratio_ = 1;
+    DecimationWalk walk_{1};
     bool fast_ = false;
     FastPlan fast_plan_;
+    bool slot_ = false;
+    SlotPlan slot_plan_;
 };
 
 }  // namespace

@@ -29,6 +29,15 @@ public:
     virtual uint8_t* chunk_storage(Context& ctx) { return ctx.raw_chunk(); }
     // Fills raw with the next chunk's bytes (raw.size() is twice its words).
     virtual int32_t fetch(std::span<uint8_t> raw) = 0;
+
+    // A source whose transfers run without the CPU (the link's DMA) takes
+    // the next chunk's transfer while the current chunk is delivered and
+    // written: start_fetch begins it, finish_fetch waits for it. The chunks
+    // of a call then alternate between chunk_storage and a second area, the
+    // call's last chunk in chunk_storage as without overlap.
+    virtual bool overlaps() const { return false; }
+    virtual int32_t start_fetch(std::span<uint8_t> raw) { return fetch(raw); }
+    virtual int32_t finish_fetch() { return 0; }
 };
 
 struct ReadbackRequest {

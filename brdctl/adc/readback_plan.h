@@ -37,7 +37,9 @@ uint32_t trimmed_count(const BoardRecord& record, uint32_t n, uint64_t delivered
 
 // Calls keep(i) for each i in 0..n-1 whose position x + i the decimation
 // keeps (the integer part of (x + i) mod ratio is 0), at most `room` times;
-// returns how many.
+// returns how many. The rule in floating point, as it is stated: the
+// reference the readback's integer walk (decimation_walk.h) is checked
+// against.
 template <class Keep>
 uint64_t for_each_kept(uint64_t x, uint64_t n, double ratio, uint64_t room, Keep&& keep) {
     uint64_t kept = 0;

@@ -20,10 +20,12 @@ void transpose_portable(const uint8_t* words, uint64_t first_row, uint64_t rows,
         uint16_t* out = t.out[j];
         if (!out) continue;
         const uint64_t end = std::min(rows * R, t.limit[j]);
-        for (uint64_t i = first_row * R; i < end; ++i) {
-            const uint16_t w = word_at(words, i / R * L + j * R + i % R);
-            out[i] = static_cast<uint16_t>((w & t.and_mask) ^ t.xor_mask);
-        }
+        // Row by row, without a division per word.
+        for (uint64_t r = first_row, i = first_row * R; i < end; ++r)
+            for (uint64_t k = 0; k < R && i < end; ++k, ++i) {
+                const uint16_t w = word_at(words, r * L + j * R + k);
+                out[i] = static_cast<uint16_t>((w & t.and_mask) ^ t.xor_mask);
+            }
     }
 }
 
@@ -111,6 +113,15 @@ KAVREL_VECTOR_CODE_END
 #endif
 
 }  // namespace
+
+bool transpose_has_vector_kernel(const RowLayout& layout) {
+#ifdef KAVREL_VECTOR_KERNELS
+    return cpu_has_avx512bw() && vector_layout(layout);
+#else
+    (void)layout;
+    return false;
+#endif
+}
 
 void transpose_rows(const uint8_t* words, uint64_t rows, const RowLayout& layout, const RowTargets& t, bool vector) {
     uint64_t done_rows = 0;

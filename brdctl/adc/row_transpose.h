@@ -27,6 +27,9 @@ struct RowTargets {
     uint16_t xor_mask = 0;
 };
 
+// True when transpose_rows has a vector kernel for the layout on this CPU.
+bool transpose_has_vector_kernel(const RowLayout& layout);
+
 // Rows 0..rows-1 of `words` (little-endian 16-bit words). `vector` picks the
 // AVX-512 kernel where it applies; the result is the same either way.
 void transpose_rows(const uint8_t* words, uint64_t rows, const RowLayout& layout, const RowTargets& targets,

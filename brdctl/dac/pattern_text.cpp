@@ -1,17 +1,20 @@
 #include "brdctl/dac/pattern_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+
 
 namespace kavrel::brdctl {
 
 namespace {
 
 constexpr size_t kBufferBytes = size_t{1} << 20;
-// Room after the data for the closing line feed and for reading 8
-// characters from the last one.
-constexpr size_t kPadding = 16;
+// Room after the data for the closing line feed and for the class masks of
+// the windows a line start up to 79 characters long looks at (two beyond
+// the one it ends in).
+constexpr size_t kPadding = 320;
 constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 // Without a branch on the sign, which random data cannot predict: the
@@ -24,8 +27,10 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 }  // namespace
 
-PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line)
-    : file_(file), values_per_line_(values_per_line), buffer_(kBufferBytes + kPadding) {
+PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
+                                     bool vector)
+    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, vector),
+      buffer_(kBufferBytes + kPadding) {
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
         if (c >= '0' && c <= '9') k = kDigit;
@@ -58,9 +63,75 @@ void PatternTextReader::refill() {
     buffer_[end_] = '\n';
 }
 
-// The common line, shorter than a read: every loop stops at the line feed
-// (a real one, or the one after the data), so none needs a bound. Each
-// character's class is looked up once.
+size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                                       size_t max_lines) {
+    const uint32_t a = values_per_line_;
+    const char* window = line;
+    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
+    uint64_t separator_before = 1;  // what precedes a line start ends an item
+    uint64_t digit_before = 0;
+    uint64_t minus_before = 0;
+    const char* line_start = line;
+    int32_t* values = out;
+    uint32_t k = 0;
+    bool line_bad = false;  // something in the line needs the character loop
+    size_t lines = 0;
+    for (;;) {
+        // A sign right before a digit and right after a delimiter or a line
+        // start; a carriage return right before a line feed; nothing else
+        // but digits, delimiters and line feeds.
+        const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
+        const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
+        const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
+        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+        const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
+        const uint64_t starts = cur.digit & ~(cur.digit << 1 | digit_before);
+        for (uint64_t events = starts | cur.line_feed; events != 0; events &= events - 1) {
+            const auto e = static_cast<unsigned>(std::countr_zero(events));
+            const char* at = window + e;
+            if ((cur.digit >> e & 1) != 0) {
+                const uint64_t run = e ? cur.digit >> e | next.digit << (64 - e) : cur.digit;
+                const auto n = static_cast<unsigned>(std::countr_one(run));
+                if (n > 8) line_bad = true;
+                if (line_bad || k == a) continue;
+                const auto magnitude = static_cast<int64_t>(digits_value(load_characters(at), n));
+                const auto negative = static_cast<int64_t>((cur.minus << 1 | minus_before) >> e & 1);
+                values[k++] = static_cast<int32_t>((magnitude ^ -negative) + negative);
+                continue;
+            }
+            if (line_bad || first_bad < e || at - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+                line = line_start;
+                return lines;
+            }
+            for (; k < a; ++k) values[k] = 0;
+            ++lines;
+            values += a;
+            k = 0;
+            // The line feed after the data is no character of the line.
+            line_start = at == data_end ? at : at + 1;
+            if (lines == max_lines || line_start >= safe_end) {
+                line = line_start;
+                return lines;
+            }
+        }
+        // A bad character after the window's last line feed is in the line
+        // that goes on; a line longer than a read is the loop's.
+        if (first_bad < 64) line_bad = true;
+        window += 64;
+        if (line_bad || window - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+            line = line_start;
+            return lines;
+        }
+        separator_before = (cur.delimiter | cur.line_feed) >> 63;
+        digit_before = cur.digit >> 63;
+        minus_before = cur.minus >> 63;
+        cur = next;
+        next = classifier_.classify(window + 64);
+    }
+}
+
+// A line shorter than a read: every loop stops at its line feed, so none
+// needs a bound. Each character's class is looked up once.
 template <bool kPlainDigits>
 const char* PatternTextReader::parse_to_line_feed(const char* p, int32_t* values) const {
     const CharClass* const cls = class_;
@@ -98,7 +169,7 @@ const char* PatternTextReader::parse_to_line_feed(const char* p, int32_t* values
     return p;
 }
 
-// Any line, within its bound: the reference the fast path agrees with.
+// Any line, within its bound: the reference the faster paths agree with.
 const char* PatternTextReader::parse_line(const char* p, const char* limit, int32_t* values) const {
     uint32_t k = 0;
     for (;;) {
@@ -127,6 +198,19 @@ const char* PatternTextReader::parse_line(const char* p, const char* limit, int3
 }
 
 template <bool kPlainDigits>
+const char* PatternTextReader::any_line(const char* line, const char* data_end, int32_t* values) const {
+    // Whether the line ends within its read is known from its first 79
+    // characters (with the line feed after the data, which ends the last).
+    const size_t room = std::min(static_cast<size_t>(data_end - line) + 1, kPatternLineRead);
+    if (std::memchr(line, '\n', room)) {
+        const char* stop = parse_to_line_feed<kPlainDigits>(line, values);
+        return stop == data_end ? stop : stop + 1;
+    }
+    // A longer line is split where the read stops.
+    return parse_line(line, line + kPatternLineRead, values);
+}
+
+template <bool kPlainDigits>
 size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
     size_t lines = 0;
     while (lines < max_lines) {
@@ -138,13 +222,11 @@ size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
         const char* const safe_end = at_end_ ? buffer_.data() + begin_ + 1 : data_end - kPatternLineRead;
         const char* line = buffer_.data() + begin_;
         do {
-            int32_t* values = out + lines * values_per_line_;
-            const char* stop = parse_to_line_feed<kPlainDigits>(line, values);
-            // The line feed after the data is no character of the line.
-            const size_t length = static_cast<size_t>(stop - line) + (stop != data_end ? 1 : 0);
-            // A longer line is split where the read stops: parse it again
-            // within that bound.
-            line = length <= kPatternLineRead ? line + length : parse_line(line, line + kPatternLineRead, values);
+            if constexpr (kPlainDigits) {
+                lines += simple_lines(line, data_end, safe_end, out + lines * values_per_line_, max_lines - lines);
+                if (lines == max_lines || line >= safe_end) break;
+            }
+            line = any_line<kPlainDigits>(line, data_end, out + lines * values_per_line_);
             ++lines;
         } while (lines < max_lines && line < safe_end);
         begin_ = static_cast<size_t>(line - buffer_.data());

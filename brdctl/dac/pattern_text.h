@@ -6,9 +6,14 @@
 // counting as one; each is the leading decimal integer of its item (white
 // space and a sign before the digits allowed, anything else ends it, no
 // digits give 0, the 32-bit range saturates). A NUL ends the text of its
-// line. The file is read in large blocks, not line by line; digits are read
-// eight characters at a time in a 64-bit word (first character in the
-// lowest byte).
+// line.
+//
+// The file is read in large blocks. Lines of signed numbers of up to eight
+// digits between delimiters, the usual ones, are parsed from character
+// class masks (text_masks.h); every other line by a character loop that
+// looks no further than its own read, so a long line costs time in
+// proportion to its length. Digits are read eight characters at a time in
+// a 64-bit word (first character in the lowest byte).
 #pragma once
 
 #include <bit>
@@ -18,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "brdctl/dac/text_masks.h"
+
 namespace kavrel::brdctl {
 
 inline constexpr size_t kPatternLineRead = 79;
@@ -25,14 +32,16 @@ inline constexpr uint32_t kMaxValuesPerLine = 10;
 
 class PatternTextReader {
 public:
-    // `values_per_line` at most kMaxValuesPerLine.
-    PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line);
+    // `values_per_line` at most kMaxValuesPerLine; `vector` false keeps the
+    // portable class masks.
+    PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, bool vector = true);
 
     // Reads up to max_lines lines, values_per_line values each into `out`
     // (missing values 0, further values ignored). Returns the lines read; 0
     // at the end of the file or after a read error.
     size_t read(int32_t* out, size_t max_lines);
     bool failed() const { return failed_; }
+    TextKernel kernel() const { return classifier_.kernel(); }
 
 private:
     // The first three end a value's item.
@@ -41,8 +50,16 @@ private:
     void refill();
     template <bool kPlainDigits>
     size_t read_lines(int32_t* out, size_t max_lines);
-    // Parses the line at p up to its line feed without looking for the end
-    // of the read (the buffer ends in a line feed); returns where it stopped.
+    // Simple lines (signed numbers of at most eight digits between
+    // delimiters) from `line` on, parsed from their class masks, until one
+    // is not simple, max_lines are read or `line` reaches safe_end; moves
+    // `line` past them and returns how many.
+    size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                        size_t max_lines);
+    // One line by the character loop; returns where the next one starts.
+    template <bool kPlainDigits>
+    const char* any_line(const char* line, const char* data_end, int32_t* values) const;
+    // Parses the line at p up to its line feed, which lies within its read.
     template <bool kPlainDigits>
     const char* parse_to_line_feed(const char* p, int32_t* values) const;
     // Parses the line that starts at p and ends after its line feed or at
@@ -54,6 +71,7 @@ private:
     uint32_t values_per_line_;
     CharClass class_[256];
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
+    TextClassifier classifier_;
     std::vector<char> buffer_;
     size_t begin_ = 0;
     size_t end_ = 0;

@@ -10,29 +10,13 @@
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/unpack.h"
+#include "delivery_cases.h"
 #include "support/case_name.h"
 
 namespace kavrel::test {
 namespace {
 
 using brdctl::BoardRecord;
-
-constexpr uint16_t kGuard = 0xA5A5;
-constexpr size_t kGuardWords = 64;
-
-struct Step {
-    const char* name;
-    std::vector<int32_t> ops, operands;
-    int32_t reverse;
-};
-
-const Step kSteps[] = {
-    {"none", {}, {}, 0},
-    {"xor", {1}, {0x8000}, 0},
-    {"and or not", {2, 3, 4, 1}, {0x0FF0, 0x1001, 0, 0x55}, 0},
-    {"shifts", {0, 0, 1}, {3, -2, 0x8000}, 0},
-    {"reversal", {1}, {0x8000}, 1},
-};
 
 struct Layout {
     const char* name;
@@ -134,7 +118,7 @@ TEST_P(FastDelivery, MatchesPlainUnpackingForEveryLayoutAndStep) {
             r.lsb_msbfirst = s.reverse;
             r.numberofbits = s.reverse ? 14 : 16;
             const brdctl::SampleStep step =
-                brdctl::session_step(r, {s.ops.data(), s.operands.data(), static_cast<int32_t>(s.ops.size())});
+                brdctl::session_step(r, s.post());
             uint32_t a = 0, x = 0;
             if (!layout.fields.empty() && layout.fields[0].msb > 15 && !brdctl::fold_bitwise(step, a, x)) {
                 // A table over 16-bit values cannot take wider fields.

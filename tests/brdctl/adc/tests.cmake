@@ -13,11 +13,13 @@ kavrel_test(brdctl_adc_configuration_test SOURCES brdctl/adc/session_configurati
 kavrel_test(brdctl_adc_capture_control_test SOURCES brdctl/adc/capture_control_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_file_readback_test
-  SOURCES brdctl/adc/readback_file_test.cpp
+  SOURCES brdctl/adc/readback_file_test.cpp brdctl/adc/readback_overlap_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_staged_readback_test
   SOURCES brdctl/adc/staged_readback_test.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+kavrel_test(brdctl_adc_decimation_walk_test SOURCES brdctl/adc/decimation_walk_test.cpp LIBS brdctl_revd_internal)
+kavrel_test(brdctl_adc_slot_delivery_test SOURCES brdctl/adc/slot_delivery_test.cpp LIBS brdctl_revd_internal)
 # The earlier board's variants: these programs link brdctl_early_internal
 # (never the revision-D library), the FTDI layer and the virtual board.
 kavrel_test(brdctl_early_capture_test

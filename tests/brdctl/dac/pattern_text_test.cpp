@@ -1,0 +1,124 @@
+// The pattern text reader against the plain line-at-a-time model, with the
+// vector class masks and with the portable ones: random files of usual and
+// awkward lines, delimiter sets that change which characters count, block
+// sizes that cross the reader's refills, and lines far longer than a read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "brdctl/dac/pattern_text.h"
+#include "common/file_handle.h"
+#include "support/pattern_text_model.h"
+
+namespace kavrel::test {
+namespace {
+
+using brdctl::PatternTextReader;
+
+std::vector<int32_t> model(const std::string& text, const std::string& delimiters, uint32_t a) {
+    const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
+    return line_at_a_time(file.get(), delimiters, a);
+}
+
+std::vector<int32_t> read_all(const std::string& text, const std::string& delimiters, uint32_t a, bool vector,
+                              size_t block_lines) {
+    const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
+    PatternTextReader reader(file.get(), delimiters, a, vector);
+    std::vector<int32_t> out, block(block_lines * a);
+    for (size_t n; (n = reader.read(block.data(), block_lines)) > 0;)
+        out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));
+    EXPECT_FALSE(reader.failed());
+    return out;
+}
+
+void expect_same_as_model(const std::string& text, const std::string& delimiters, uint32_t a) {
+    const std::vector<int32_t> want = model(text, delimiters, a);
+    for (bool vector : {true, false})
+        for (size_t block : {size_t{7}, size_t{100000}}) {
+            const std::vector<int32_t> got = read_all(text, delimiters, a, vector, block);
+            ASSERT_EQ(got.size(), want.size()) << (vector ? "vector" : "portable") << ", blocks of " << block;
+            ASSERT_TRUE(got == want) << (vector ? "vector" : "portable") << ", blocks of " << block;
+        }
+}
+
+// One line of a random kind: mostly usual numbers, often something awkward.
+std::string random_line(std::mt19937& rng) {
+    std::uniform_int_distribution<int> kind(0, 15), value(-40000, 40000), count(0, 12), any(0, 255);
+    const char* const seps[] = {" ", ",", "\t", "  ", ", ", ";"};
+    std::string line;
+    const int k = kind(rng);
+    const int n = count(rng);
+    for (int i = 0; i < n; ++i) {
+        if (i) line += seps[rng() % (k < 8 ? 1 : 6)];
+        switch (k) {
+        case 8: line.append("+").append(std::to_string(rng() % 1000)); break;           // plus signs
+        case 9: line.append(std::to_string(rng())).append(std::to_string(rng())); break;  // beyond 8 digits
+        case 10: line.append(std::to_string(value(rng))).append(".5e3"); break;           // a fractional part
+        case 11: line.append(1, static_cast<char>(any(rng))).append(std::to_string(value(rng))); break;
+        case 12: line.append(" -").append(std::to_string(value(rng))).append("-7"); break;  // blanks, signs mid-item
+        case 13: line.append(1 + rng() % 90, '1'); break;                                  // long items, long lines
+        default: line.append(std::to_string(value(rng))); break;
+        }
+    }
+    if (k == 14) line += '\r';
+    if (k == 15) line.append(1, '\0').append("7 8");
+    return line.append("\n");
+}
+
+TEST(PatternTextReader, AgreesWithTheLineAtATimeModelOnRandomFiles) {
+    std::mt19937 rng(11);
+    // More than the reader's 1 MiB buffer, so refills cut lines anywhere.
+    std::string text;
+    while (text.size() < (size_t{3} << 19) * 3) text += random_line(rng);
+    text += "12 -34";  // no final line break
+    for (const std::string delimiters : {" ", " ,", " ,;\t", "-", "+-, "}) {
+        SCOPED_TRACE("delimiters \"" + delimiters + "\"");
+        for (uint32_t a : {0u, 2u, 10u}) {
+            SCOPED_TRACE(testing::Message() << a << " values per line");
+            expect_same_as_model(text, delimiters, a);
+        }
+    }
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::string delimiters;
+};
+
+TEST(PatternTextReader, AgreesWithTheModelOnAwkwardLines) {
+    const std::string digits79(79, '7');
+    const Case cases[] = {
+        {"empty file", "", " "},
+        {"lines of 78, 79 and 80 characters", std::string(78, '5') + "\n" + digits79 + "\n" + digits79 + "1\n1 2\n", " "},
+        {"line feed at 63 and 64", std::string(63, '1') + "\n" + std::string(64, '2') + "\n-3\n", " "},
+        {"digit delimiter", "10203 40\n506\n", "0"},
+        {"line feed delimiter", "1\n2 3\n", "\n "},
+        {"more than eight delimiters", "1a2b3c4d5e6f7g8h9i10\n", "abcdefghi"},
+        {"blank lines and runs", "\n\n   \n  1   2  \n", " "},
+        {"lone signs", "- + -5 +-5 5- 5+\n", " "},
+        {"carriage returns", "1 2\r\n\r\n3\r 4\r\n", " "},
+        {"INT32 limits", "2147483647 -2147483648 2147483648 -2147483649 00000000012\n", " "},
+        {"nul", std::string("1 2\0 3\n4", 8), " "},
+        {"last line alone", "-42", " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t a : {1u, 3u, 10u}) expect_same_as_model(c.text, c.delimiters, a);
+    }
+}
+
+// A text line of 1 MiB is read as pieces of 79 characters, each a line of
+// its own, in time linear in its length.
+TEST(PatternTextReader, ReadsOneLongLine) {
+    std::string text;
+    for (int i = 0; text.size() < (size_t{1} << 20); ++i) text += std::to_string(i % 1000 - 500) + " ";
+    text += "\n9\n";
+    expect_same_as_model(text, " ", 10);
+}
+
+}  // namespace
+}  // namespace kavrel::test
