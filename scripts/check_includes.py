@@ -52,9 +52,10 @@ def allowed_public(folder, header):
         return header == "hostlink.h"
     if folder == "analysis":
         return bool(ANALYSIS_HEADER.match(header))
-    # Host and outside programs: the board library and the virtual board,
-    # and the analysis library.
-    return header in ("brdctl.h", "emu.h") or bool(ANALYSIS_HEADER.match(header))
+    # Host and outside programs: the public faces of the host libraries (the
+    # tool loads FX3 firmware through hostlink and counts FTDI ports), the
+    # virtual board, and the analysis library.
+    return header in BOARD_HEADERS or header == "emu.h" or bool(ANALYSIS_HEADER.match(header))
 
 
 # Top-level folder -> internal folders it may include besides its own.
@@ -66,7 +67,7 @@ FOLDERS = {
     "hostlink": {"common", "platform"},
     "capconsole": {"common"},
     "cli": {"analysis"},
-    "python": {"analysis"},
+    "python": {"analysis", "cli"},  # the tool's shared pieces (cli/common/)
     "analysis": {"common"},
 }
 
