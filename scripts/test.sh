@@ -9,12 +9,19 @@ jobs=$(nproc)
 
 echo "== plain build and tests"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -LE sweep
+echo "== fault sweep, at most ${KAVREL_SWEEP_SAMPLES:-200} transfers per flow and fault kind"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -L sweep -V
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE sweep
+# Fewer transfers per flow here: every run is several times slower.
+sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-50}
+echo "== fault sweep under the sanitizers, at most $sanitize_samples transfers per flow and fault kind"
+KAVREL_SWEEP_SAMPLES=$sanitize_samples ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L sweep -V
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 fuzz_seconds=${KAVREL_FUZZ_SECONDS:-10}
 echo "== libFuzzer targets, ${fuzz_seconds} s each"
