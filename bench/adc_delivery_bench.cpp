@@ -3,6 +3,7 @@
 // apart), and a 12-bit bit-packed layout.
 #include <vector>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/fast_delivery.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/context.h"
@@ -29,11 +30,11 @@ void fill_raw(std::span<uint8_t> raw) {
 
 void run_fast(benchmark::State& state, BoardRecord& r, size_t words, const brdctl::PostProcessing& post) {
     auto& ctx = brdctl::context();
-    const std::span raw(ctx.adc.raw_chunk(), 2 * words);
+    const std::span raw(ctx.raw_chunk(), 2 * words);
     fill_raw(raw);
     std::vector<uint16_t> buffer(4 * kChannelStride);
     brdctl::FastPlan plan;
-    if (!brdctl::prepare_fast_delivery(r, test::kConsolePattern, brdctl::session_step(r, post), ctx.adc.step_table,
+    if (!brdctl::prepare_fast_delivery(r, test::kConsolePattern, brdctl::session_step(r, post), kavrel::brdctl::adc_state().step_table,
                                        plan)) {
         state.SkipWithError("no fast path for this layout");
         return;
@@ -63,16 +64,16 @@ void BM_DeinterleaveConsoleXorPlain(benchmark::State& state) {
     BoardRecord& r = ctx.boards[0];
     r = BoardRecord{};
     test::console_session(r);
-    const std::span raw(ctx.adc.raw_chunk(), 2 * size_t{262144});
+    const std::span raw(ctx.raw_chunk(), 2 * size_t{262144});
     fill_raw(raw);
     std::vector<uint16_t> buffer(4 * kChannelStride);
     const auto step = brdctl::session_step(r, {test::kXorOp, test::kXorOffsetBinary, 1});
     bench::measure_against_memcpy(state, raw.size(), {buffer.data(), raw.data(), raw.size()}, [&] {
         int32_t phase = 0;
-        brdctl::deinterleave_chunk(r, raw, test::kConsolePattern, step, phase, ctx.adc.unpacked);
+        brdctl::deinterleave_chunk(r, raw, test::kConsolePattern, step, phase, kavrel::brdctl::adc_state().unpacked);
         for (int c = 0; c < 4; ++c)
             for (size_t i = 0; i < 65536; ++i)
-                buffer[c * kChannelStride + i] = static_cast<uint16_t>(ctx.adc.unpacked[c * 65536 + i]);
+                buffer[c * kChannelStride + i] = static_cast<uint16_t>(kavrel::brdctl::adc_state().unpacked[c * 65536 + i]);
     });
 }
 BENCHMARK(BM_DeinterleaveConsoleXorPlain)->UseManualTime()->MinTime(0.5);

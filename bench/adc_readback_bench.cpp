@@ -22,7 +22,7 @@ void BM_ReadToMemoryEndToEnd(benchmark::State& state) {
     std::vector<uint16_t> buffer(4 * stride);
     int32_t failures = 0;
     const size_t bytes = size_t{samples} * 2;
-    bench::measure_against_memcpy(state, bytes, {buffer.data(), brdctl::context().adc.raw_chunk(), 524288}, [&] {
+    bench::measure_against_memcpy(state, bytes, {buffer.data(), brdctl::context().raw_chunk(), 524288}, [&] {
         failures += bench::start_console_capture(samples) != 0;
         int32_t kept = 0, legacy = 0, zero = 0, more = 1;
         uint32_t total = 0;

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "brdctl/core/context.h"
-#include "brdctl/early/jtag_device_table.h"
-#include "brdctl/early/jtag_program.h"
+#include "brdctl/jtag/device_table.h"
+#include "brdctl/jtag/program.h"
+#include "brdctl/jtag/jtag_state.h"
 #include "support/throughput.h"
 
 namespace {
@@ -43,7 +44,7 @@ void BM_ProgrammingPinStream(benchmark::State& state) {
     std::FILE* file = fmemopen(image.data(), image.size(), "rb");
     if (!file) return state.SkipWithError("fmemopen failed");
 
-    JtagState& s = context().early.jtag;
+    JtagState& s = kavrel::brdctl::jtag_state();
     s.family_index = kArriaV;
     DiscardingPins pins;
     Jtag j{s, pins};

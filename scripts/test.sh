@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once plain (warnings
-# are errors), once under AddressSanitizer + UndefinedBehaviorSanitizer, then
-# each libFuzzer target for a bounded time (clang, same sanitizers).
+# Installs what is missing, checks the include directions, builds, and runs
+# every test: once plain (warnings are errors), once under AddressSanitizer +
+# UndefinedBehaviorSanitizer, then each libFuzzer target for a bounded time
+# (clang, same sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 jobs=$(nproc)
+
+echo "== include directions (layers and the board libraries' room table)"
+/usr/bin/python3 scripts/check_includes.py
 
 echo "== plain build and tests"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON

@@ -11,7 +11,7 @@ namespace kavrel::bench {
 int open_virtual_board() {
     Close_FX3();
     kavrel_emu_unplug_all();
-    brdctl::reset_context();
+    brdctl::reset_library();
     const int board = kavrel_emu_plug("RE10RARa", 1);
     int32_t count = 0;
     char serials[64] = {}, ids[64] = {};

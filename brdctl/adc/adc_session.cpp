@@ -1,6 +1,8 @@
 // ADC session initialisation of the revision-D board: its start values, over
 // the keys it knows.
 #include "brdctl/adc/adc_session_values.h"
+#include "brdctl/adc/adc_state.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 
@@ -37,7 +39,7 @@ void start_adc_session(BoardRecord& r) {
     r.dac_skipreconfig = 0;
 }
 
-const SessionSide kAdcSession{kAdcListLimits, adc_keys(), kRevisionDBuild, adc_absent_defaults(), start_adc_session,
+const SessionSide kAdcSession{&BoardProfile::adc_lists, adc_keys(), adc_absent_defaults(), start_adc_session,
                               derive_adc_session};
 
 }  // namespace
@@ -48,5 +50,5 @@ using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_ADC_Session(char* names, char* values) {
     Context& ctx = context();
-    return guarded([&] { return initialize_current_session(ctx, ctx.adc.scratch, names, values, kAdcSession); });
+    return guarded([&] { return initialize_current_session(ctx, adc_state().scratch, names, values, kAdcSession); });
 }

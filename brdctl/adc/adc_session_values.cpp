@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "brdctl/adc/channel_pattern.h"
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/core/board_profile.h"
+#include "brdctl/session/structured_values.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -95,7 +96,7 @@ using R = BoardRecord;
 constexpr KeyRule kAdcKeys[] = {
     decimal_key("adcmode", &R::adcmode),
     decimal_key("leddebug", &R::leddebug),
-    only_in(kRevisionDBuild, decimal_key("vodvalue", &R::vodvalue, &R::vodvalue_given)),
+    only_in(kRevisionDKeys, decimal_key("vodvalue", &R::vodvalue, &R::vodvalue_given)),
     decimal_key("check_fclk", &R::check_fclk),
     decimal_key("bitpacking", &R::bitpacking),
     structured_key("lanemapping", read_adc_lane_mapping, kAdcShortValueLength),
@@ -108,11 +109,11 @@ constexpr KeyRule kAdcKeys[] = {
     automatic_key("jesdipcore_m", &R::jesdipcore_m),
     automatic_key("jesdipcore_n", &R::jesdipcore_n),
     automatic_key("jesdipcore_s", &R::jesdipcore_s),
-    only_in(kRevisionDBuild, automatic_key("skipreconfig", &R::skipreconfig)),
+    only_in(kRevisionDKeys, automatic_key("skipreconfig", &R::skipreconfig)),
     automatic_key("jesdipcore_cs", &R::jesdipcore_cs),
     automatic_key("jesdipcore_hd", &R::jesdipcore_hd),
     automatic_key("jesdipcore_scr", &R::jesdipcore_scr),
-    only_in(kRevisionDBuild, automatic_key("selftriggering", &R::selftriggering)),
+    only_in(kRevisionDKeys, automatic_key("selftriggering", &R::selftriggering)),
     structured_key("channelpattern", read_channel_pattern, kAdcShortValueLength),
     decimal_key("transceivermode", &R::transceivermode),
     decimal_key("mintailbitssize", &R::mintailbitssize),
@@ -125,7 +126,7 @@ constexpr KeyRule kAdcKeys[] = {
     decimal_key("useoldmcfirmware", &R::useoldmcfirmware),
     automatic_key("jesdipcore_ntotal", &R::jesdipcore_ntotal),
     automatic_key("jesdipcore_enable", &R::jesdipcore_enable),
-    only_in(kRevisionDBuild, automatic_key("timeaverageenable", &R::timeaverageenable)),
+    only_in(kRevisionDKeys, automatic_key("timeaverageenable", &R::timeaverageenable)),
     decimal_key("centre/edgealigned", &R::centre_edgealigned),
     decimal_key("adcoutputinterface", &R::adcoutputinterface),
     decimal_key("invertsyncpolarity", &R::invertsyncpolarity),
@@ -140,17 +141,17 @@ constexpr KeyRule kAdcKeys[] = {
     decimal_key("frameclockmappingindex", &R::frameclockmappingindex),
     decimal_key("capturetriggerpolarity", &R::capturetriggerpolarity),
     decimal_key("numberofwiresperchannel", &R::numberofwiresperchannel),
-    only_in(kRevisionDBuild, decimal_key("timeaveragetriggerdelay", &R::timeaveragetriggerdelay)),
-    only_in(kRevisionDBuild, decimal_key("timeaveragecapturedelay", &R::timeaveragecapturedelay)),
-    only_in(kRevisionDBuild, decimal_key("triggeroutputpulsewidth", &R::triggeroutputpulsewidth)),
+    only_in(kRevisionDKeys, decimal_key("timeaveragetriggerdelay", &R::timeaveragetriggerdelay)),
+    only_in(kRevisionDKeys, decimal_key("timeaveragecapturedelay", &R::timeaveragecapturedelay)),
+    only_in(kRevisionDKeys, decimal_key("triggeroutputpulsewidth", &R::triggeroutputpulsewidth)),
     structured_key("bitpackingchannelpattern", read_bitpacking_channel_pattern, kBitpackTextLength),
-    only_in(kRevisionDBuild, decimal_key("triggeroutputdefaultstate", &R::triggeroutputdefaultstate)),
-    only_in(kRevisionDBuild, decimal_key("timeaveragenumberofcaptures", &R::timeaveragenumberofcaptures)),
+    only_in(kRevisionDKeys, decimal_key("triggeroutputdefaultstate", &R::triggeroutputdefaultstate)),
+    only_in(kRevisionDKeys, decimal_key("timeaveragenumberofcaptures", &R::timeaveragenumberofcaptures)),
     decimal_key("numberofbitclksinafclkperiod", &R::numberofbitclksinafclkperiod),
-    only_in(kRevisionDBuild, decimal_key("timeaveragetriggerpulsewidth", &R::timeaveragetriggerpulsewidth)),
+    only_in(kRevisionDKeys, decimal_key("timeaveragetriggerpulsewidth", &R::timeaveragetriggerpulsewidth)),
     decimal_key("sysrefbasedmasterslavetrigger", &R::sysrefbasedmasterslavetrigger),
-    only_in(kRevisionDBuild, decimal_key("triggerinputpolarityselection", &R::triggerinputpolarityselection)),
-    only_in(kRevisionDBuild, decimal_key("enableindividuallaneinversion", &R::enableindividuallaneinversion)),
+    only_in(kRevisionDKeys, decimal_key("triggerinputpolarityselection", &R::triggerinputpolarityselection)),
+    only_in(kRevisionDKeys, decimal_key("enableindividuallaneinversion", &R::enableindividuallaneinversion)),
     decimal_key("transceiverdatalengthmultiplier", &R::transceiverdatalengthmultiplier),
 };
 

@@ -1,14 +1,12 @@
 // What every ADC session shares, whichever board build: the key table, the
-// defaults for absent keys, the derived fields and the list limits.
+// defaults for absent keys, and the derived fields.
 #pragma once
 
 #include <span>
 
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/key_tables.h"
 
 namespace kavrel::brdctl {
-
-inline constexpr ListLimits kAdcListLimits{999, 999};
 
 // Every key of this side, each row with the builds that know it.
 std::span<const KeyRule> adc_keys();

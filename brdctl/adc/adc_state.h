@@ -1,21 +1,15 @@
 // Library-wide state of the ADC room: the work storage of the readback and
-// the values it carries from one call to the next. One copy per loaded
-// library, inside the context; shared by all boards.
+// the values it carries from one call to the next; shared by all boards.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "brdctl/core/board_record.h"
+#include "brdctl/core/library_state.h"
 
 namespace kavrel::brdctl {
 
-// Two byte areas that the staged DAC uploads fill (even bytes into the first,
-// odd bytes into the second) and that the earlier readback entry point reads
-// as its two port streams. The first is also the raw buffer every chunk of a
-// DDR readback lands in, so staged bytes and bulk-read bytes share it.
-inline constexpr size_t kStagingAreaBytes = 655360;
-inline constexpr size_t kStagingAreas = 2;
 // The largest chunk a capture plan asks for, in 16-bit words.
 inline constexpr uint32_t kMaxChunkWords = 262144;
 // Unpacked values one chunk may yield: bit-packed layouts can carry more
@@ -37,7 +31,6 @@ struct AdcState {
     // the register window instead of the bulk endpoint.
     int32_t readback_through_window = 0;
 
-    alignas(64) uint8_t staging[kStagingAreas][kStagingAreaBytes];
     // The unpacked chunk: 32-bit values grouped by channel.
     alignas(64) uint32_t unpacked[kUnpackedCapacity];
     // Delivered samples grouped by channel, 16 bits each (two entries per
@@ -46,8 +39,8 @@ struct AdcState {
     // The reversal and post-processing of a call as a table over 16-bit
     // values, when the fast delivery needs one.
     alignas(64) uint16_t step_table[65536];
-
-    uint8_t* raw_chunk() { return staging[0]; }
 };
+
+inline AdcState& adc_state() { return library_state<AdcState>(); }
 
 }  // namespace kavrel::brdctl

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "brdctl/adc/adc_state.h"
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/firmware_information.h"
 #include "kavrel/brdctl.h"
 
@@ -26,7 +27,7 @@ uint32_t samples_per_group(const BoardRecord& r) {
 uint32_t too_large(const BoardRecord& r) {
     const uint64_t slots = static_cast<uint64_t>(std::max(r.channel_pattern_count, 0));
     const uint64_t k = slots == 0 ? 0
-                                  : kCaptureLimitWords / slots * active_pattern_slots(r) /
+                                  : ddr_limit_words(board_profile(), r.transceivermode) / slots * active_pattern_slots(r) /
                                         static_cast<uint64_t>(r.numberofchannels) / 1024;
     return KAVREL_TOO_LARGE | static_cast<uint32_t>(k);
 }
@@ -64,7 +65,7 @@ int32_t plan_capture(const BoardRecord& r, uint32_t sample_count, uint32_t firmw
     words = round_up(words, block);
     if (r.active_channel_count != r.numberofchannels)
         words = words * static_cast<uint64_t>(r.active_channel_count) / static_cast<uint64_t>(r.numberofchannels);
-    if (words > kCaptureLimitWords) return static_cast<int32_t>(too_large(r));
+    if (words > ddr_limit_words(board_profile(), r.transceivermode)) return static_cast<int32_t>(too_large(r));
 
     uint64_t size_field = round_up(words, kSizeFieldUnit);
     if (window_firmware(firmware_information)) size_field *= 2;

@@ -9,7 +9,6 @@
 namespace kavrel::brdctl {
 
 inline constexpr uint32_t kCaptureBlockWords = 32768;
-inline constexpr uint64_t kCaptureLimitWords = uint64_t{1} << 31;
 
 struct CapturePlan {
     uint32_t capture_words = 0;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "brdctl/adc/number_conversion.h"
-#include "brdctl/adc/text_items.h"
+#include "brdctl/session/value_text.h"
 #include "brdctl/core/board_record.h"
 #include "kavrel/brdctl.h"
 

@@ -1,3 +1,4 @@
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/legacy_readback.h"
 
 #include <cstdio>
@@ -53,8 +54,8 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
     r->legacy_read_flag = 1;
     log.write("\nNumber of Samples to be obtained in this iteration : %d", static_cast<int>(m));
     log.write("\nGetting Data from two ports...");
-    const uint8_t* port1 = ctx.adc.staging[0];
-    const uint8_t* port2 = ctx.adc.staging[1];
+    const uint8_t* port1 = ctx.staging[0];
+    const uint8_t* port2 = ctx.staging[1];
     log.write("\n\nActual data from two ports..");
     for (uint32_t i = 0; i + 1 < m; i += 2) {
         log.write("\nPort1[%d] = %d", static_cast<int>(i), port1[i]);
@@ -65,7 +66,7 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
 
     // The merged words, little-endian, in the delivery area (the staging
     // areas are the source and stay as they are).
-    auto* merged = reinterpret_cast<uint8_t*>(ctx.adc.delivery);
+    auto* merged = reinterpret_cast<uint8_t*>(adc_state().delivery);
     log.write("\n\nMerging two Bytes from each port to form sample..");
     for (uint32_t i = 0; i + 1 < m; i += 2) {
         const uint16_t w1 = le_word(port1 + i), w2 = le_word(port2 + i);
@@ -77,9 +78,9 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
         log.write("\nPort Data2[%d] = %d", static_cast<int>(i + 1), w2);
     }
 
-    const auto unpacked = std::span(ctx.adc.unpacked);
+    const auto unpacked = std::span(adc_state().unpacked);
     deinterleave_chunk(*r, std::span<const uint8_t>(merged, 2 * size_t{m}), q.pattern, session_step(*r, q.post),
-                       ctx.adc.readback_pattern_phase, unpacked);
+                       adc_state().readback_pattern_phase, unpacked);
     // Only what de-interleaving produced is handed on: channel-0 slots have
     // no values, so this may be fewer than m.
     uint32_t values = 0;
@@ -95,7 +96,7 @@ int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
     *q.legacy_state = r->legacy_read_flag;
     *q.more_cycles = *q.running_total == 0 ? 0 : 1;
     const bool wide = wide_samples(*r);
-    uint16_t* halves = ctx.adc.delivery;  // the merged words are no longer needed
+    uint16_t* halves = adc_state().delivery;  // the merged words are no longer needed
     split_values(unpacked.data(), values, halves, wide);
     const bool written = write_samples(file.get(), halves, values, wide ? 4 : 2);
     return std::fclose(file.release()) == 0 && written ? KAVREL_OK : KAVREL_FILE_ERROR;

@@ -1,3 +1,4 @@
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/readback.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ public:
         expected_channel_counts(r_, q_.pattern, call, ratio_, std::span(state_.expected).first(channels_));
         for (int c = 1; c < channels_; ++c)
             state_.preview_start[c] = state_.preview_start[c - 1] + state_.expected[c - 1];
-        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, ctx_.adc.step_table, fast_plan_);
+        fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
 
         for (uint32_t j = 0; j < call.chunks; ++j) {
             const auto raw = std::span(source.chunk_storage(ctx_), 2 * size_t{call.words(j)});
@@ -88,8 +89,8 @@ public:
 
 private:
     int32_t deliver_chunk(std::span<const uint8_t> raw, bool last_chunk) {
-        int32_t& phase = ctx_.adc.readback_pattern_phase;
-        const auto unpacked = std::span(ctx_.adc.unpacked);
+        int32_t& phase = adc_state().readback_pattern_phase;
+        const auto unpacked = std::span(adc_state().unpacked);
         uint32_t placed;
         if (fast_)
             placed = fast_layout_counts(fast_plan_, r_, raw.size() / 2, phase);
@@ -106,7 +107,7 @@ private:
             const uint32_t n = r_.chunk_channel_samples[c];
             targets.count[c] = last_chunk ? trimmed_count(r_, n, *o_.delivered_total) : n;
             targets.channel[c] = q_.buffer ? q_.buffer + size_t(c) * size_t(q_.channel_stride) + state_.written[c]
-                                           : ctx_.adc.delivery + block * entries;
+                                           : adc_state().delivery + block * entries;
             block += n;
         }
         if (fast_)

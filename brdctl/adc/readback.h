@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/post_processing.h"
 #include "brdctl/core/context.h"
 
@@ -25,7 +26,7 @@ public:
     virtual int32_t begin_cycle(bool /*last_cycle*/) { return 0; }
     // Where the chunks land: the first staging area, unless the source
     // takes its chunks from there. At least 2 x kMaxChunkWords bytes.
-    virtual uint8_t* chunk_storage(Context& ctx) { return ctx.adc.raw_chunk(); }
+    virtual uint8_t* chunk_storage(Context& ctx) { return ctx.raw_chunk(); }
     // Fills raw with the next chunk's bytes (raw.size() is twice its words).
     virtual int32_t fetch(std::span<uint8_t> raw) = 0;
 };

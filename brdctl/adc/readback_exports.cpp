@@ -1,14 +1,9 @@
 // DDR readback exports: to memory (optionally also to the capture files), to
 // files with a preview, and the earlier entry point over the staging areas.
+#include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_readout.h"
 #include "brdctl/adc/readback_entry.h"
-
-namespace {
-
-// Words the earlier entry point takes from the staging areas per call.
-constexpr uint32_t kStagedWordsPerCall = 262144;
-
-}  // namespace
+#include "brdctl/core/board_profile.h"
 
 using namespace kavrel::brdctl;
 
@@ -43,7 +38,7 @@ int32_t KAVREL72BrdCtrl_Read_DDR_to_File(const char* capture_path, const void*, 
     if (!preview) return KAVREL_BEYOND_LIMITS;
     const ReadbackOutputs outputs{kept_samples, delivered_total, legacy_state, open_failure_zero, more_cycles};
     return read_back(request, outputs, readback_pattern_length,
-                     [] { return FileReadbackChunks(context().adc.readback_through_window); });
+                     [] { return FileReadbackChunks(adc_state().readback_through_window); });
 }
 
 int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_index, int32_t cycle_count,
@@ -55,7 +50,7 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
         legacy_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
                              {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
                              more_cycles);
-    return guarded([&] { return read_staged_data(context(), call, kStagedWordsPerCall); });
+    return guarded([&] { return read_staged_data(context(), call, board_profile().staged_words_per_call); });
 }
 
 }  // extern "C"

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "brdctl/adc/lane_inversion.h"
-#include "brdctl/adc/register_list_writes.h"
-#include "brdctl/adc/session_table.h"
+#include "brdctl/adc/adc_state.h"
+#include "brdctl/session/register_lists.h"
+#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -79,10 +79,10 @@ int32_t configure(Context& ctx, const double& sampling_rate) {
     if (list && parse_register_list(stored_text(r->register_config), triples) != 0) return KAVREL_BEYOND_LIMITS;
     if (r && (r->lane_map_count < 0 || r->lane_map_count > kLanePairs)) return KAVREL_BEYOND_LIMITS;
 
-    ctx.adc.readback_pattern_phase = 0;
+    adc_state().readback_pattern_phase = 0;
     if (!r) return KAVREL_NO_BOARD;
     r->configure_argument = sampling_rate;
-    ctx.adc.check_fclk = r->check_fclk;
+    adc_state().check_fclk = r->check_fclk;
     if (r->skipreconfig != 0) return KAVREL_OK;
 
     WriteSequence w;

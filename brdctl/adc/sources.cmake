@@ -1,7 +1,4 @@
-list(APPEND BRDCTL_SHARED_SOURCES
-  adc/remove_blanks.cpp adc/number_conversion.cpp adc/text_items.cpp adc/parameter_lists.cpp
-  adc/structured_values.cpp adc/register_list_print.cpp adc/channel_pattern.cpp adc/session_table.cpp
-  adc/adc_session_values.cpp)
+list(APPEND BRDCTL_SHARED_SOURCES adc/channel_pattern.cpp adc/adc_session_values.cpp)
 list(APPEND BRDCTL_REVD_SOURCES adc/adc_session.cpp)
 # Capture configuration, control and readback. The unpacking, delivery and
 # file pieces are shared with the earlier board's readback; what talks to the
@@ -11,5 +8,9 @@ list(APPEND BRDCTL_SHARED_SOURCES
   adc/chunk_delivery.cpp adc/vector_kernels.cpp adc/row_transpose.cpp adc/field_unpack.cpp adc/fast_delivery.cpp
   adc/readback.cpp adc/legacy_readback.cpp)
 list(APPEND BRDCTL_REVD_SOURCES
-  adc/session_configuration.cpp adc/register_list_writes.cpp adc/trigger.cpp adc/capture_control.cpp
+  adc/session_configuration.cpp adc/trigger.cpp adc/capture_control.cpp
   adc/capture_readout.cpp adc/readback_exports.cpp)
+# The earlier board's variants: its session (fewer keys and start values, a
+# configuration that only shows the register list), its capture start and
+# status poll, and its readback over the staging areas.
+list(APPEND BRDCTL_EARLY_SOURCES adc/adc_session_early.cpp adc/capture_control_early.cpp adc/readback_exports_early.cpp)

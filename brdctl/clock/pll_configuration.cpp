@@ -12,7 +12,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/reconfiguration.h"
+#include "brdctl/clock/reconfiguration_controller.h"
 
 namespace kavrel::brdctl {
 

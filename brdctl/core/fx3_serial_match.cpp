@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "brdctl/adc/remove_blanks.h"
+#include "brdctl/core/remove_blanks.h"
 
 namespace kavrel::brdctl {
 

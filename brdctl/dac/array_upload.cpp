@@ -5,6 +5,7 @@
 #include "brdctl/dac/array_upload.h"
 #include "brdctl/dac/chunk_sender.h"
 #include "brdctl/dac/chunk_sources.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_start.h"
 #include "brdctl/dac/staging.h"
@@ -20,20 +21,20 @@ int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
     if (r->dac_stream_active != 1) {
         if (const int32_t s = start_ddr_to_dac(ctx, q.samples); s != 0) return s;
     }
-    if (const int32_t s = check_upload_order(*r, ctx.dac); s != 0) return s;
+    if (const int32_t s = check_upload_order(*r, dac_state()); s != 0) return s;
     const uint64_t t0 = process_clock_ms();
     while (r->dac_chunk_index <= r->dac_chunk_count) {
-        const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{current_chunk_words(*r)});
+        const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{current_chunk_words(*r)});
         // The caller's pattern holds the start's size before rounding.
-        copy_array_chunk(q.data, 2 * ctx.dac.source_words, ctx.dac.dac_upload_position, chunk);
+        copy_array_chunk(q.data, 2 * dac_state().source_words, dac_state().dac_upload_position, chunk);
         // The earlier readback entry point reads staged bytes.
-        stage_even_odd(ctx.adc.staging, chunk);
-        if (const int32_t s = send_chunk(ctx.dac, chunk); s != 0) {
+        stage_even_odd(ctx.staging, chunk);
+        if (const int32_t s = send_chunk(dac_state(), chunk); s != 0) {
             r->dac_stream_active = 0;
             *q.done = 0;
             return s;
         }
-        if (count_sent_chunk(ctx, *r, chunk.size(), q)) return start_playback(*r);
+        if (count_sent_chunk(*r, chunk.size(), q)) return start_playback(*r);
         if (past_time_limit(t0, q)) return KAVREL_OK;
     }
     return KAVREL_OK;

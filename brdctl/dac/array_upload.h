@@ -7,6 +7,7 @@
 
 #include "brdctl/core/context.h"
 #include "brdctl/core/process_clock.h"
+#include "brdctl/dac/dac_state.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -21,9 +22,9 @@ struct ArrayUpload {
 
 // Counts a chunk that went out and reports the position; true, with the
 // upload marked done, when it was the plan's last.
-inline bool count_sent_chunk(Context& ctx, BoardRecord& r, size_t bytes, const ArrayUpload& q) {
-    ctx.dac.dac_upload_position += bytes;
-    if (q.position) *q.position = static_cast<int32_t>(ctx.dac.dac_upload_position);
+inline bool count_sent_chunk(BoardRecord& r, size_t bytes, const ArrayUpload& q) {
+    dac_state().dac_upload_position += bytes;
+    if (q.position) *q.position = static_cast<int32_t>(dac_state().dac_upload_position);
     if (r.dac_chunk_index++ != r.dac_chunk_count) return false;
     r.dac_stream_active = 0;
     *q.done = 1;

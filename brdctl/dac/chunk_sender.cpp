@@ -2,6 +2,7 @@
 
 #include "brdctl/core/firmware_information.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_registers.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/hostlink.h"

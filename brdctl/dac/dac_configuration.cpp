@@ -3,9 +3,9 @@
 // host's register list; then the session is ready for uploads.
 #include <vector>
 
-#include "brdctl/adc/lane_inversion.h"
-#include "brdctl/adc/register_list_writes.h"
-#include "brdctl/adc/session_table.h"
+#include "brdctl/dac/dac_state.h"
+#include "brdctl/session/register_lists.h"
+#include "brdctl/session/key_tables.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
@@ -112,7 +112,7 @@ int32_t check_session(const BoardRecord& r, std::vector<RegisterTriple>& triples
 }
 
 int32_t configure(Context& ctx, const DacSessionSettings& settings) {
-    ctx.dac.dac_upload_position = 0;
+    dac_state().dac_upload_position = 0;
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     std::vector<RegisterTriple> triples;
@@ -133,7 +133,7 @@ int32_t configure(Context& ctx, const DacSessionSettings& settings) {
     if (layout != 0) return layout;
     if (const int32_t s = print_and_write_register_list(triples); s != 0) return s;
 
-    ready_for_uploads(ctx, *r);
+    ready_for_uploads(*r);
     return KAVREL_OK;
 }
 

@@ -1,14 +1,14 @@
-// DAC session initialisation of the revision-D board: its start values and
-// its list limits, over the keys it knows.
+// DAC session initialisation of the revision-D board: its start values, over the
+// keys it knows.
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_session_values.h"
+#include "brdctl/dac/dac_state.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-constexpr ListLimits kDacListLimits{5999, 2003};
 
 void start_dac_session(BoardRecord& r) {
     clear_format_pattern(r);
@@ -33,7 +33,7 @@ void start_dac_session(BoardRecord& r) {
     r.skipreconfig = 0;
 }
 
-const SessionSide kDacSession{kDacListLimits, dac_keys(), kRevisionDBuild, dac_absent_defaults(), start_dac_session,
+const SessionSide kDacSession{&BoardProfile::dac_lists, dac_keys(), dac_absent_defaults(), start_dac_session,
                               nullptr};
 
 }  // namespace
@@ -44,5 +44,5 @@ using namespace kavrel::brdctl;
 
 extern "C" int32_t KAVREL72BrdCtrl_Initialize_DAC_Session(char* names, char* values) {
     Context& ctx = context();
-    return guarded([&] { return initialize_current_session(ctx, ctx.dac.scratch, names, values, kDacSession); });
+    return guarded([&] { return initialize_current_session(ctx, dac_state().scratch, names, values, kDacSession); });
 }

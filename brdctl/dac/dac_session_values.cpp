@@ -1,9 +1,10 @@
+#include "brdctl/core/board_profile.h"
 #include "brdctl/dac/dac_session_values.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "brdctl/dac/format_pattern.h"
 #include "kavrel/brdctl.h"
 
@@ -63,10 +64,10 @@ constexpr std::size_t kEarlierLaneMappingLength = 99;
 // shorter lane mapping).
 constexpr KeyRule kDacKeys[] = {
     decimal_key("leddebug", &R::leddebug),
-    only_in(kRevisionDBuild, decimal_key("vodvalue", &R::dac_vodvalue, &R::dac_vodvalue_given)),
-    only_in(kRevisionDBuild, decimal_key("bitpacking", &R::dac_bitpacking)),
-    only_in(kRevisionDBuild, structured_key("lanemapping", read_dac_lane_mapping, kRevisionDLaneMappingLength)),
-    only_in(kEarlierBuild, structured_key("lanemapping", read_dac_lane_mapping, kEarlierLaneMappingLength)),
+    only_in(kRevisionDKeys, decimal_key("vodvalue", &R::dac_vodvalue, &R::dac_vodvalue_given)),
+    only_in(kRevisionDKeys, decimal_key("bitpacking", &R::dac_bitpacking)),
+    only_in(kRevisionDKeys, structured_key("lanemapping", read_dac_lane_mapping, kRevisionDLaneMappingLength)),
+    only_in(kEarlierKeys, structured_key("lanemapping", read_dac_lane_mapping, kEarlierLaneMappingLength)),
     decimal_key("ipselection", &R::dac_ipselection),
     automatic_key("jesdipcore_f", &R::dac_jesdipcore_f),
     automatic_key("jesdipcore_k", &R::dac_jesdipcore_k),
@@ -75,21 +76,21 @@ constexpr KeyRule kDacKeys[] = {
     automatic_key("jesdipcore_n", &R::dac_jesdipcore_n),
     automatic_key("jesdipcore_s", &R::dac_jesdipcore_s),
     automatic_key("numberofbits", &R::dac_numberofbits),
-    only_in(kRevisionDBuild, automatic_key("skipreconfig", &R::dac_skipreconfig)),
+    only_in(kRevisionDKeys, automatic_key("skipreconfig", &R::dac_skipreconfig)),
     automatic_key("jesdipcore_cs", &R::dac_jesdipcore_cs),
     automatic_key("jesdipcore_hd", &R::dac_jesdipcore_hd),
     structured_key("formatpattern", read_format_pattern, kFormatPatternLength),
     automatic_key("jesdipcore_scr", &R::dac_jesdipcore_scr),
-    only_in(kRevisionDBuild, automatic_key("selftriggering", &R::dac_selftriggering)),
+    only_in(kRevisionDKeys, automatic_key("selftriggering", &R::dac_selftriggering)),
     decimal_key("transceivermode", &R::dac_transceivermode),
     structured_key("register_config", read_dac_register_config, kRegisterConfigLength, &R::dac_register_config_given),
-    only_in(kRevisionDBuild, automatic_key("jesdtxdatadelay", &R::dac_jesdtxdatadelay)),
+    only_in(kRevisionDKeys, automatic_key("jesdtxdatadelay", &R::dac_jesdtxdatadelay)),
     automatic_key("fabricpllcounter", &R::dac_fabricpllcounter),
     decimal_key("invertserdesdata", &R::dac_invertserdesdata),
     decimal_key("numberofchannels", &R::dac_numberofchannels),
     automatic_key("jesdipcore_jesdv", &R::dac_jesdipcore_jesdv),
     decimal_key("useoldmcfirmware", &R::dac_useoldmcfirmware),
-    only_in(kRevisionDBuild, decimal_key("singlegeneration", &R::dac_singlegeneration)),
+    only_in(kRevisionDKeys, decimal_key("singlegeneration", &R::dac_singlegeneration)),
     automatic_key("jesdipcore_ntotal", &R::dac_jesdipcore_ntotal),
     automatic_key("jesdipcore_enable", &R::dac_jesdipcore_enable),
     automatic_key("binarychannelmode", &R::dac_binarychannelmode),
@@ -98,14 +99,14 @@ constexpr KeyRule kDacKeys[] = {
     automatic_key("jesdipcore_tailbits", &R::dac_jesdipcore_tailbits),
     automatic_key("jesdipcore_subclass", &R::dac_jesdipcore_subclass),
     decimal_key("numberofextraclocks", &R::dac_numberofextraclocks),
-    only_in(kRevisionDBuild, automatic_key("jesdipcore_lanesync", &R::dac_jesdipcore_lanesync)),
-    only_in(kRevisionDBuild,
+    only_in(kRevisionDKeys, automatic_key("jesdipcore_lanesync", &R::dac_jesdipcore_lanesync)),
+    only_in(kRevisionDKeys,
             structured_key("bitpackingformatpattern", read_bitpacking_format_pattern, kBitpackTextLength)),
-    only_in(kRevisionDBuild, decimal_key("triggeroutputpulsewidth", &R::dac_triggeroutputpulsewidth)),
-    only_in(kRevisionDBuild, decimal_key("triggeroutputdefaultstate", &R::dac_triggeroutputdefaultstate)),
+    only_in(kRevisionDKeys, decimal_key("triggeroutputpulsewidth", &R::dac_triggeroutputpulsewidth)),
+    only_in(kRevisionDKeys, decimal_key("triggeroutputdefaultstate", &R::dac_triggeroutputdefaultstate)),
     decimal_key("sysrefbasedmasterslavetrigger", &R::dac_sysrefbasedmasterslavetrigger),
-    only_in(kRevisionDBuild, decimal_key("triggerinputpolarityselection", &R::dac_triggerinputpolarityselection)),
-    only_in(kRevisionDBuild, decimal_key("enableindividuallaneinversion", &R::dac_enableindividuallaneinversion)),
+    only_in(kRevisionDKeys, decimal_key("triggerinputpolarityselection", &R::dac_triggerinputpolarityselection)),
+    only_in(kRevisionDKeys, decimal_key("enableindividuallaneinversion", &R::dac_enableindividuallaneinversion)),
     decimal_key("transceiverdatalengthmultiplier", &R::dac_transceiverdatalengthmultiplier),
 };
 

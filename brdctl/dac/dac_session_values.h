@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "brdctl/adc/session_table.h"
+#include "brdctl/session/key_tables.h"
 
 namespace kavrel::brdctl {
 

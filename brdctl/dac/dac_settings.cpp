@@ -1,4 +1,5 @@
 #include "brdctl/dac/dac_settings.h"
+#include "brdctl/dac/dac_state.h"
 
 #include <cstddef>
 
@@ -23,10 +24,10 @@ void copy_dac_settings(BoardRecord& r, const DacSessionSettings& s) {
     r.dac_trigger_flags = s.trigger_flags;
 }
 
-void ready_for_uploads(Context& ctx, BoardRecord& r) {
+void ready_for_uploads(BoardRecord& r) {
     r.dac_chunk_index = 1;
     r.dac_stream_active = 0;
-    ctx.dac.dac_upload_position = 0;
+    dac_state().dac_upload_position = 0;
     r.session_mode = kDacSessionMode;
 }
 

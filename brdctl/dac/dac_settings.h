@@ -13,6 +13,6 @@ void copy_dac_settings(BoardRecord& record, const DacSessionSettings& settings);
 
 // The end of a configuration: the session is ready for a first upload
 // (chunk 1, no upload open, upload position 0, session_mode 2).
-void ready_for_uploads(Context& ctx, BoardRecord& record);
+void ready_for_uploads(BoardRecord& record);
 
 }  // namespace kavrel::brdctl

@@ -1,13 +1,13 @@
 // Library-wide state of the DAC room: the upload position and plan values
 // shared by all boards (one upload at a time in the whole library), the
-// chunk buffers and the pattern converter's line store. One copy per loaded
-// library, inside the context.
+// chunk buffers and the pattern converter's line store.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "brdctl/core/board_record.h"
+#include "brdctl/core/library_state.h"
 
 namespace kavrel::brdctl {
 
@@ -41,5 +41,7 @@ struct DacState {
     // Converted codes of one block of pattern lines; grown on first use.
     std::vector<int32_t> line_store;
 };
+
+inline DacState& dac_state() { return library_state<DacState>(); }
 
 }  // namespace kavrel::brdctl

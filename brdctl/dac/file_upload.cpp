@@ -8,6 +8,7 @@
 #include "brdctl/core/file_handle.h"
 #include "brdctl/dac/chunk_sender.h"
 #include "brdctl/dac/chunk_sources.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_start.h"
 
@@ -24,17 +25,17 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
-    if (const int32_t s = check_upload_order(*r, ctx.dac); s != 0) return s;
+    if (const int32_t s = check_upload_order(*r, dac_state()); s != 0) return s;
     const FileHandle file(std::fopen(path, "rb"));
     if (!file) return KAVREL_FILE_ERROR;
     // What playback plays must come from the file, not from padding.
-    if (!holds_bytes(file.get(), 2 * ctx.dac.play_words)) return KAVREL_PATTERN_TOO_SHORT;
+    if (!holds_bytes(file.get(), 2 * dac_state().play_words)) return KAVREL_PATTERN_TOO_SHORT;
 
-    const std::span<uint8_t> chunk(ctx.dac.transfer, 2 * size_t{current_chunk_words(*r)});
-    const int64_t got = read_file_chunk(file.get(), ctx.dac.dac_upload_position, chunk);
+    const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{current_chunk_words(*r)});
+    const int64_t got = read_file_chunk(file.get(), dac_state().dac_upload_position, chunk);
     if (got < 0) return KAVREL_FILE_ERROR;
-    ctx.dac.dac_upload_position += static_cast<uint64_t>(got);
-    if (const int32_t s = send_chunk(ctx.dac, chunk); s != 0) {
+    dac_state().dac_upload_position += static_cast<uint64_t>(got);
+    if (const int32_t s = send_chunk(dac_state(), chunk); s != 0) {
         r->dac_stream_active = 0;
         done = 0;
         return s;

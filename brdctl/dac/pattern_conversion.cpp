@@ -1,3 +1,4 @@
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_conversion.h"
 
 #include <algorithm>
@@ -78,7 +79,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     if (!output.is_open()) return KAVREL_CONVERT_OUTPUT_ERROR;
 
     const auto a = static_cast<uint32_t>(q.values_per_line);
-    std::vector<int32_t>& store = ctx.dac.line_store;
+    std::vector<int32_t>& store = dac_state().line_store;
     store.resize(block_lines * a);
     PatternTextReader reader(input.get(), q.delimiters, a);
     uint64_t total = 0;

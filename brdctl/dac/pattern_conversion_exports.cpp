@@ -1,5 +1,6 @@
 // The two pattern converters: offset-binary and two's-complement codes, in
 // both board builds.
+#include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/pattern_conversion.h"
 
@@ -7,12 +8,10 @@ using namespace kavrel::brdctl;
 
 namespace {
 
-// The earlier board has no bit packing: it always interleaves bytes (and
-// trims the codes) whatever its session says.
-constexpr bool kBoardPacksBits = !KAVREL_EARLY_BOARD;
-
 int32_t convert(ConversionRequest request) {
-    request.bit_packing_allowed = kBoardPacksBits;
+    // The earlier board has no bit packing: it always interleaves bytes (and
+    // trims the codes) whatever its session says.
+    request.bit_packing_allowed = board_profile().packs_bits;
     return kavrel::c_guard<int32_t>(KAVREL_CONVERT_BEYOND_LIMITS, [&] { return convert_pattern(context(), request); });
 }
 

@@ -1,3 +1,5 @@
+#include "brdctl/core/board_profile.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_start.h"
 
 #include "brdctl/core/exports.h"
@@ -65,13 +67,13 @@ int32_t start_ddr_to_dac(Context& ctx, uint32_t samples) {
     r->dac_pattern_words = size.words;
     if (!configured) return size.too_large ? kPatternTooLarge : KAVREL_NO_DAC_SESSION;
 
-    const ChunkPlan plan = plan_chunks(size.words, kUploadChunkWords);
+    const ChunkPlan plan = plan_chunks(size.words, board_profile().upload_chunk_words);
     r->dac_chunk_count = plan.chunk_count;
     r->dac_last_chunk_words = plan.last_chunk_words;
     r->dac_stream_active = 1;
     r->dac_chunk_index = 1;
-    ctx.dac.source_words = source_words;
-    ctx.dac.play_words = size.play_words;
+    dac_state().source_words = source_words;
+    dac_state().play_words = size.play_words;
 
     const uint32_t mode = r->dac_transceivermode > 0 ? kPlaybackTransceiver : 0;
     WriteSequence w;
@@ -97,7 +99,7 @@ int32_t check_upload_order(const BoardRecord& r, const DacState& dac) {
 }
 
 uint32_t current_chunk_words(const BoardRecord& r) {
-    return r.dac_chunk_index == r.dac_chunk_count ? r.dac_last_chunk_words : kUploadChunkWords;
+    return r.dac_chunk_index == r.dac_chunk_count ? r.dac_last_chunk_words : board_profile().upload_chunk_words;
 }
 
 }  // namespace kavrel::brdctl

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "brdctl/core/context.h"
+#include "brdctl/dac/dac_state.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "brdctl/adc/parameter_lists.h"
+#include "brdctl/session/parameter_lists.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

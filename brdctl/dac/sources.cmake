@@ -7,3 +7,7 @@ list(APPEND BRDCTL_SHARED_SOURCES dac/format_pattern.cpp dac/dac_session_values.
   dac/pattern_conversion.cpp dac/pattern_conversion_exports.cpp)
 list(APPEND BRDCTL_REVD_SOURCES dac/dac_session.cpp dac/dac_configuration.cpp
   dac/playback_control.cpp dac/chunk_sender.cpp dac/playback_start.cpp dac/file_upload.cpp dac/array_upload.cpp)
+# The earlier board's variants: session, configuration, playback start
+# (sizing and planning only) and the uploads that only stage the pattern.
+list(APPEND BRDCTL_EARLY_SOURCES
+  dac/dac_session_early.cpp dac/dac_configuration_early.cpp dac/playback_start_early.cpp dac/upload_early.cpp)

@@ -8,6 +8,7 @@
 #include "brdctl/core/diagnostic_log.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/staging.h"
 
 namespace kavrel::brdctl {
@@ -29,7 +30,7 @@ int32_t write_ddr_data(Context& ctx, const char* path, int32_t words, int32_t it
         log.write("\nFile Open Error.");
         return KAVREL_FILE_ERROR;
     }
-    DacState& dac = ctx.dac;
+    DacState& dac = dac_state();
     if (iteration == 1) dac.dac_upload_position = 0;
     // Read through the transfer buffer a piece at a time; what the file does
     // not hold is staged as zeros.
@@ -43,10 +44,10 @@ int32_t write_ddr_data(Context& ctx, const char* path, int32_t words, int32_t it
         readable = readable && got == n;
         std::memset(dac.transfer + got, 0, n - got);
         dac.dac_upload_position += got;
-        stage_even_odd(ctx.adc.staging, {dac.transfer, n}, pair);
+        stage_even_odd(ctx.staging, {dac.transfer, n}, pair);
         for (size_t i = 0; i < n / 2; ++i, ++pair) {
-            log.write("\nData1[%d] = %d", static_cast<int>(pair), ctx.adc.staging[0][pair]);
-            log.write("\nData2[%d] = %d", static_cast<int>(pair), ctx.adc.staging[1][pair]);
+            log.write("\nData1[%d] = %d", static_cast<int>(pair), ctx.staging[0][pair]);
+            log.write("\nData2[%d] = %d", static_cast<int>(pair), ctx.staging[1][pair]);
         }
         remaining -= n;
     }

@@ -7,11 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/adc/adc_state.h"
+#include "brdctl/core/context.h"
 
 namespace kavrel::brdctl {
-
-using StagingAreas = uint8_t[kStagingAreas][kStagingAreaBytes];
 
 // Byte pair i of `bytes` lands at index first_pair + i of both areas (a
 // last odd byte only in the first). The pairs must fit the areas.

@@ -11,6 +11,7 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/diag/ber_results.h"
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
 
@@ -141,7 +142,7 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_BERB_EyeQ(int32_t channel_index, double dwell_time, const char* folder, int32_t step) {
     if (!folder) return KAVREL_BEYOND_LIMITS;
-    return guarded([&] { return berb_eye_scan(context().diag, channel_index, dwell_time, folder, step); });
+    return guarded([&] { return berb_eye_scan(diag_state(), channel_index, dwell_time, folder, step); });
 }
 
 }  // extern "C"

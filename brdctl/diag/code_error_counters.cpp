@@ -1,10 +1,11 @@
 // The code-error counters of the JESD204B lanes: started and stopped by the
 // host, optionally together with a capture of matching length, and read per
 // lane and in total while they run or after they stop.
-#include "brdctl/adc/capture_registers.h"
+#include "brdctl/core/capture_registers.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/diag/diag_state.h"
 
 namespace kavrel::brdctl {
 
@@ -66,10 +67,10 @@ int32_t set_capture(const BoardRecord& board, const CounterStart& a) {
     return clear_capture_mode_bits();
 }
 
-int32_t start_counters(Context& ctx, const BoardRecord& board, const CounterStart& a) {
+int32_t start_counters(const BoardRecord& board, const CounterStart& a) {
     uint32_t trigger = 0;
     if (const int32_t s = read_register(kTriggerControl, trigger); s != KAVREL_OK) return s;
-    ctx.diag.saved_trigger_control = trigger;
+    diag_state().saved_trigger_control = trigger;
 
     if (const int32_t s = write_register(kCountingLength, a.length >> 2); s != KAVREL_OK) return s;
     for (uint32_t i = 0; i < a.lane_count; ++i)
@@ -85,10 +86,10 @@ int32_t start_counters(Context& ctx, const BoardRecord& board, const CounterStar
     return write_sequence({{kReceiverHd, 1}, {kCounterControl, a.start_word}});
 }
 
-int32_t stop_counters(const Context& ctx) {
+int32_t stop_counters() {
     if (const int32_t s = write_sequence({{kCounterControl, 0}, {kReceiverHd, 0}}); s != KAVREL_OK) return s;
     if (const int32_t s = clear_capture_mode_bits(); s != KAVREL_OK) return s;
-    return write_register(kTriggerControl, ctx.diag.saved_trigger_control);
+    return write_register(kTriggerControl, diag_state().saved_trigger_control);
 }
 
 int32_t read_error_counts(int32_t* lane_counts, uint32_t lane_count, int32_t* total) {
@@ -124,12 +125,12 @@ int32_t KAVREL72BrdCtrl_CER_Start_Function(int32_t start_word, int32_t length, c
         const BoardRecord* board = ctx.current();
         if (!board) return static_cast<int32_t>(KAVREL_NO_BOARD);
         if (a.capture_mode && board->jesdipcore_l == 0) return static_cast<int32_t>(KAVREL_BEYOND_LIMITS);
-        return start_counters(ctx, *board, a);
+        return start_counters(*board, a);
     });
 }
 
 int32_t KAVREL72BrdCtrl_CER_Stop_Function(void) {
-    return guarded([] { return stop_counters(context()); });
+    return guarded([] { return stop_counters(); });
 }
 
 int32_t KAVREL72BrdCtrl_CER_ReadErrorCount_Function(int32_t* lane_counts, int32_t lane_count, int32_t* total) {

@@ -1,9 +1,10 @@
-// Library-wide state of this room (work buffers, values carried between
-// calls); one copy per loaded library, inside the context.
+// Library-wide state of the diagnostics room: the eye scans' grids and BER
+// results, and the trigger control word the code-error counters keep.
 #pragma once
 
 #include <cstdint>
 
+#include "brdctl/core/library_state.h"
 #include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_grids.h"
 
@@ -19,5 +20,7 @@ struct DiagState {
     // 0x420004 as the last start of the code-error counters found it.
     uint32_t saved_trigger_control;
 };
+
+inline DiagState& diag_state() { return library_state<DiagState>(); }
 
 }  // namespace kavrel::brdctl

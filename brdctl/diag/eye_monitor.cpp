@@ -1,7 +1,7 @@
 #include "brdctl/diag/eye_monitor.h"
 
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/reconfiguration.h"
+#include "brdctl/clock/reconfiguration_controller.h"
 
 namespace kavrel::brdctl {
 

@@ -7,6 +7,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
 
@@ -103,7 +104,7 @@ extern "C" {
 
 int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_channel, int32_t sample_time_ms, const char* report_path) {
     if (!report_path) return KAVREL_BEYOND_LIMITS;
-    return guarded([&] { return pattern_checker_scan(context().diag, logical_channel, sample_time_ms, report_path); });
+    return guarded([&] { return pattern_checker_scan(diag_state(), logical_channel, sample_time_ms, report_path); });
 }
 
 }  // extern "C"

@@ -1,8 +1,7 @@
-// Analog settings of single transceiver channels, and their exports.
-#include "brdctl/diag/reconfiguration.h"
+// The exports of the analog settings of single transceiver channels.
+#include "brdctl/clock/reconfiguration_controller.h"
 
 #include "brdctl/core/exports.h"
-#include "brdctl/core/registers.h"
 
 namespace kavrel::brdctl {
 
@@ -13,25 +12,6 @@ constexpr uint32_t kTransmitChannels[] = {8, 9, 10, 11, 16, 17, 18, 19};
 constexpr int32_t kTransmitChannelCount = sizeof kTransmitChannels / sizeof kTransmitChannels[0];
 
 }  // namespace
-
-int32_t controller_write(const ControllerGroup& group, uint32_t logical_channel, uint32_t offset, uint32_t value,
-                         OnFailure on_failure) {
-    const RegisterValue writes[] = {{group.channel, logical_channel},
-                                    {group.offset, offset},
-                                    {group.data, value},
-                                    {group.command, kControllerWrite}};
-    int32_t status = KAVREL_OK;
-    for (const RegisterValue& w : writes) {
-        status = write_register(w.address, w.value);
-        if (status != KAVREL_OK && on_failure == OnFailure::stop) return status;
-    }
-    return status;
-}
-
-int32_t write_analog_setting(uint32_t logical_channel, uint32_t parameter_offset, uint32_t value,
-                             OnFailure on_failure) {
-    return controller_write(kAnalogGroup, logical_channel, parameter_offset, value, on_failure);
-}
 
 }  // namespace kavrel::brdctl
 

@@ -1,7 +1,7 @@
 // Bit-packing patterns: never more entries than the tables hold.
 #include <vector>
 
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "fuzz_input.h"
 #include "kavrel/brdctl.h"
 

@@ -1,7 +1,7 @@
 // Field extraction and the two number conversions over its result. The
 // first two bytes choose the markers.
-#include "brdctl/adc/number_conversion.h"
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/value_text.h"
+#include "brdctl/session/structured_values.h"
 #include "fuzz_input.h"
 
 using namespace kavrel;

@@ -1,5 +1,5 @@
 // Lane mappings: never more pairs than the tables hold, lane digits 0 to 9.
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "fuzz_input.h"
 #include "kavrel/brdctl.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "brdctl/adc/parameter_lists.h"
+#include "brdctl/session/parameter_lists.h"
 #include "fuzz_input.h"
 #include "kavrel/brdctl.h"
 

@@ -1,7 +1,7 @@
 // Register lists: complete triples only, never more than the list holds.
 #include <vector>
 
-#include "brdctl/adc/structured_values.h"
+#include "brdctl/session/structured_values.h"
 #include "fuzz_input.h"
 #include "kavrel/brdctl.h"
 

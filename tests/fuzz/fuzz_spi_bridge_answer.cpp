@@ -3,8 +3,7 @@
 // length from the first two bytes; and the bridge layer's round trip.
 #include <vector>
 
-#include "brdctl/clock/avalon_packets.h"
-#include "brdctl/clock/spi_bridge_escape.h"
+#include "brdctl/spibridge/protocol.h"
 #include "fuzz_input.h"
 #include "kavrel/brdctl.h"
 

@@ -11,7 +11,7 @@ class BoardLibraryTest : public VirtualBoardTest {
 protected:
     void SetUp() override {
         VirtualBoardTest::SetUp();
-        brdctl::reset_context();
+        brdctl::reset_library();
     }
     brdctl::Context& ctx() { return brdctl::context(); }
     brdctl::BoardRecord& record(int index = 0) { return brdctl::context().boards[index]; }

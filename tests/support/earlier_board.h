@@ -24,7 +24,7 @@ class EarlierBoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kavrel_emu_unplug_all();
-        brdctl::reset_context();
+        brdctl::reset_library();
         board = kavrel_emu_plug("EARLY001", 0);
         const Discovery d = discover();
         ASSERT_EQ(d.status, 0);

@@ -44,7 +44,7 @@ protected:
 
     // The record after a session with empty lists on a board fresh from load.
     brdctl::BoardRecord fresh_session() {
-        brdctl::reset_context();
+        brdctl::reset_library();
         EXPECT_EQ(initialize({}), 0);
         return record();
     }
@@ -54,7 +54,7 @@ protected:
         const auto baseline = std::make_unique<brdctl::BoardRecord>(fresh_session());
         const auto expected = std::make_unique<brdctl::BoardRecord>();
         for (const auto& c : cases) {
-            brdctl::reset_context();
+            brdctl::reset_library();
             ASSERT_EQ(initialize({{c.caption, value}}), 0) << c.caption;
             EXPECT_EQ(c.field.get(record()), c.expected) << c.caption;
             *expected = *baseline;

@@ -196,7 +196,7 @@ TEST_F(AdcSession, FlagsRecordThatAKeyWasGiven) {
 
 TEST_F(AdcSession, KeysOutsideTheTableChangeNothing) {
     const BoardRecord baseline = fresh_session();
-    kavrel::brdctl::reset_context();
+    kavrel::brdctl::reset_library();
     ASSERT_EQ(initialize({{"Channel Mapping Indexes", "1,2,3"},
                           {"Interface name", "X"},
                           {"Max sample Rate", "245760000"},
@@ -378,7 +378,7 @@ TEST_F(AdcSession, InputBeyondWhatItHoldsIsRefusedAndChangesNothing) {
         {"channels of a bit-packed capture", {{"Bit Packing", "1"}, {"Number of Channels", "101"}}},
     };
     for (const auto& c : cases) {
-        kavrel::brdctl::reset_context();
+        kavrel::brdctl::reset_library();
         ASSERT_EQ(initialize_console(), KAVREL_OK);
         record().dac_skipreconfig = 1;  // a start value would clear it
         const BoardRecord before = record();

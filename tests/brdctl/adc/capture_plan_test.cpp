@@ -6,7 +6,7 @@
 
 #include "adc_session.h"
 #include "brdctl/adc/capture_plan.h"
-#include "case_name.h"
+#include "support/case_name.h"
 
 namespace kavrel::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "brdctl/adc/chunk_delivery.h"
 #include "brdctl/adc/fast_delivery.h"
 #include "brdctl/adc/unpack.h"
-#include "case_name.h"
+#include "support/case_name.h"
 
 namespace kavrel::test {
 namespace {

@@ -23,8 +23,8 @@ protected:
         set_channel_pattern(record(), std::vector<int32_t>{1, 2});
         file_ = (dir_.path() / "staged.bin").string();
         for (size_t i = 0; i < brdctl::kStagingAreaBytes; ++i) {
-            ctx().adc.staging[0][i] = static_cast<uint8_t>(i * 7);
-            ctx().adc.staging[1][i] = static_cast<uint8_t>(i * 13 + 5);
+            ctx().staging[0][i] = static_cast<uint8_t>(i * 7);
+            ctx().staging[1][i] = static_cast<uint8_t>(i * 13 + 5);
         }
     }
     int32_t read(int32_t cycle, const std::string& path) {
@@ -38,7 +38,7 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     uint16_t port_word(int port, size_t byte) {
-        return static_cast<uint16_t>(ctx().adc.staging[port][byte] | ctx().adc.staging[port][byte + 1] << 8);
+        return static_cast<uint16_t>(ctx().staging[port][byte] | ctx().staging[port][byte + 1] << 8);
     }
 
     std::string file_;

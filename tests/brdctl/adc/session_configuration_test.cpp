@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adc_session.h"
+#include "brdctl/adc/adc_state.h"
 #include "support/board_library.h"
 
 namespace kavrel::test {
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(Configure, ConsoleSessionWritesTheWorkedExample) {
-    ctx().adc.readback_pattern_phase = 3;
+    brdctl::adc_state().readback_pattern_phase = 3;
     record().check_fclk = 5;
     ASSERT_EQ(configure(), 0);
     EXPECT_EQ(register_writes(board_), (std::vector<RegisterWrite>{
@@ -55,8 +56,8 @@ TEST_F(Configure, ConsoleSessionWritesTheWorkedExample) {
                                            {0x440400, 3}, {0x440404, 1}, {0x440050, 1}, {0x46C000, 0}}));
     EXPECT_EQ(printed_, "\n\nconfig_reg_count = 0");  // "-" holds no triple
     EXPECT_EQ(record().configure_argument, 1.2288e8);
-    EXPECT_EQ(ctx().adc.readback_pattern_phase, 0);
-    EXPECT_EQ(ctx().adc.check_fclk, 5);
+    EXPECT_EQ(brdctl::adc_state().readback_pattern_phase, 0);
+    EXPECT_EQ(brdctl::adc_state().check_fclk, 5);
 }
 
 TEST_F(Configure, SkipReconfigKeepsTheBoardAsItIs) {
@@ -167,18 +168,18 @@ TEST_F(Configure, ListBeyondThirtyTriplesChangesNothing) {
     std::string list;
     for (int i = 0; i < 31; ++i) list += "1:1:1,";  // 186 characters
     std::strcpy(record().register_config, list.c_str());
-    ctx().adc.readback_pattern_phase = 2;
+    brdctl::adc_state().readback_pattern_phase = 2;
     EXPECT_EQ(configure(3.0), KAVREL_BEYOND_LIMITS);
     EXPECT_TRUE(access_log(board_).empty());
     EXPECT_EQ(record().configure_argument, 0.0);
-    EXPECT_EQ(ctx().adc.readback_pattern_phase, 2);
+    EXPECT_EQ(brdctl::adc_state().readback_pattern_phase, 2);
 }
 
 TEST_F(Configure, NeedsACurrentBoardButResetsThePhaseFirst) {
-    ctx().adc.readback_pattern_phase = 4;
+    brdctl::adc_state().readback_pattern_phase = 4;
     ctx().current_board = brdctl::kNoBoard;
     EXPECT_EQ(configure(), KAVREL_NO_BOARD);
-    EXPECT_EQ(ctx().adc.readback_pattern_phase, 0);
+    EXPECT_EQ(brdctl::adc_state().readback_pattern_phase, 0);
     EXPECT_TRUE(access_log(board_).empty());
     EXPECT_EQ(KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(nullptr), KAVREL_BEYOND_LIMITS);
 }

@@ -1,6 +1,3 @@
-kavrel_test(brdctl_parameter_lists_test SOURCES brdctl/adc/parameter_lists_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_number_conversion_test SOURCES brdctl/adc/number_conversion_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_structured_values_test SOURCES brdctl/adc/structured_values_test.cpp LIBS brdctl_revd_internal)
 kavrel_test(brdctl_adc_session_test
   SOURCES brdctl/adc/adc_session_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_adc_readback_test
@@ -21,3 +18,7 @@ kavrel_test(brdctl_adc_file_readback_test
 kavrel_test(brdctl_adc_legacy_readback_test
   SOURCES brdctl/adc/legacy_readback_test.cpp support/temp_file.cpp
   LIBS brdctl_revd_internal hostlink kavrel_emu)
+# The earlier board's variants: these programs link brdctl_early_internal
+# (never the revision-D library), the FTDI layer and the virtual board.
+kavrel_test(brdctl_early_capture_test
+  SOURCES brdctl/adc/capture_early_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})

@@ -1,8 +1,3 @@
 set(CLOCK_TEST_LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_pll_configuration_test SOURCES brdctl/clock/pll_configuration_test.cpp LIBS ${CLOCK_TEST_LIBS})
 kavrel_test(brdctl_pll_mif_stream_test SOURCES brdctl/clock/pll_mif_stream_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_spi_bridge_layers_test SOURCES brdctl/clock/spi_bridge_layers_test.cpp LIBS brdctl_revd_internal)
-kavrel_test(brdctl_spi_bridge_byte_access_test
-  SOURCES brdctl/clock/spi_bridge_byte_access_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
-kavrel_test(brdctl_altera_spi_command_test
-  SOURCES brdctl/clock/altera_spi_command_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dac_fixture.h"
+#include "brdctl/dac/dac_state.h"
 #include "support/virtual_board.h"
 
 namespace kavrel::test {
@@ -41,7 +42,7 @@ TEST(DacSessionSettingsLayout, NaturalAlignmentInFieldOrder) {
 }
 
 TEST_F(DacConfiguration, PackedLayoutInOrderThenTheRegisterList) {
-    ctx().dac.dac_upload_position = 77;
+    brdctl::dac_state().dac_upload_position = 77;
     const ParameterLists extra{{"Lane Mapping", "lane0:2,lane3:0"},
                                {"Invert Sync Polarity", "1"},
                                {"Invert Serdes Data", "1"},
@@ -66,7 +67,7 @@ TEST_F(DacConfiguration, PackedLayoutInOrderThenTheRegisterList) {
     EXPECT_EQ(r.session_mode, 2);
     EXPECT_EQ(r.dac_chunk_index, 1u);
     EXPECT_EQ(r.dac_stream_active, 0);
-    EXPECT_EQ(ctx().dac.dac_upload_position, 0u);
+    EXPECT_EQ(brdctl::dac_state().dac_upload_position, 0u);
     EXPECT_EQ(r.dac_settings_value, 1.5);
     EXPECT_EQ(r.dac_numberofbits, 16);
 }
@@ -137,13 +138,13 @@ TEST_F(DacConfiguration, RefusedBeforeAnyWrite) {
         {"31 register triples", {{"Register_Config", repeated("1:2:4", 31)}}},
     };
     for (const auto& c : cases) {
-        brdctl::reset_context();
-        ctx().dac.dac_upload_position = 5;
+        brdctl::reset_library();
+        brdctl::dac_state().dac_upload_position = 5;
         EXPECT_EQ(run_configuration(c.extra, dac_settings(12)), KAVREL_BEYOND_LIMITS) << c.why;
         EXPECT_TRUE(register_writes(board).empty()) << c.why;
         EXPECT_EQ(record().dac_numberofbits, 0) << c.why;
         EXPECT_EQ(record().session_mode, 0) << c.why;
-        EXPECT_EQ(ctx().dac.dac_upload_position, 0u) << c.why;
+        EXPECT_EQ(brdctl::dac_state().dac_upload_position, 0u) << c.why;
     }
     // The separate layout with 8 lanes is the largest it takes.
     EXPECT_EQ(run_configuration({{"IP Selection", "1"}, {"JESD IP Core_L", "8"}}), 0);
@@ -152,7 +153,7 @@ TEST_F(DacConfiguration, RefusedBeforeAnyWrite) {
 
 TEST_F(DacConfiguration, FailingWriteLeavesTheSessionUnconfigured) {
     for (const uint32_t after : {0u, 5u, 20u}) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         record().session_mode = -1;
         ParameterLists lists = dac_link_lists();
         ASSERT_EQ(KAVREL72BrdCtrl_Initialize_DAC_Session(lists.names.data(), lists.values.data()), 0);
@@ -168,11 +169,11 @@ TEST_F(DacConfiguration, FailingWriteLeavesTheSessionUnconfigured) {
 
 TEST_F(DacConfiguration, NoCurrentBoard) {
     ASSERT_EQ(KAVREL72BrdCtrl_Close_Session(), 0);
-    ctx().dac.dac_upload_position = 9;
+    brdctl::dac_state().dac_upload_position = 9;
     kavrel_emu_access_clear(board);
     const DacSessionSettings s = dac_settings();
     EXPECT_EQ(KAVREL72BrdCtrl_Configure_KAVREL72_DAC_Session(&s), KAVREL_NO_BOARD);
-    EXPECT_EQ(ctx().dac.dac_upload_position, 0u);
+    EXPECT_EQ(brdctl::dac_state().dac_upload_position, 0u);
     EXPECT_TRUE(access_log(board).empty());
 }
 

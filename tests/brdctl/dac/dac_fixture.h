@@ -73,7 +73,7 @@ protected:
         Close_FX3();
         kavrel_emu_unplug(board);
         board = plug_and_open();
-        brdctl::reset_context();
+        brdctl::reset_library();
     }
 
     int board = -1;

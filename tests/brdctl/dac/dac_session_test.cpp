@@ -147,7 +147,7 @@ TEST_F(DacSession, NamesMatchWithoutCaseOrBlanks) {
     };
     for (const Case& c : std::vector<Case>{{"JESDIPCORE_L", 4}, {"jesdipcore_ l", 4}, {" J E S D IP core_L ", 4},
                                            {"jesdipcore_l\r", 0}, {"jesdipcore-l", 0}}) {
-        kavrel::brdctl::reset_context();
+        kavrel::brdctl::reset_library();
         ASSERT_EQ(initialize({{c.name, "4"}}), KAVREL_OK) << c.name;
         EXPECT_EQ(record().dac_jesdipcore_l, c.expected) << c.name;
     }
@@ -333,7 +333,7 @@ TEST_F(DacSession, InputBeyondWhatItHoldsIsRefusedAndChangesNothing) {
         {"bit-packing item", {{"Bit Packing Format Pattern", "C1S1[15:0]" + std::string(90, '0')}}},
     };
     for (const auto& c : cases) {
-        kavrel::brdctl::reset_context();
+        kavrel::brdctl::reset_library();
         ASSERT_EQ(initialize(full_lists()), KAVREL_OK);
         record().dac_binarychannelmode = 1;  // the defaults would clear it
         record().vodvalue_given = 1;         // and the start value this

@@ -56,7 +56,7 @@ protected:
     // Each case on a fresh session: its line count and output bytes.
     void expect_cases(std::span<const CodeCase> cases) {
         for (const auto& c : cases) {
-            brdctl::reset_context();
+            brdctl::reset_library();
             session(c.session);
             EXPECT_EQ(convert(text_file(c.text), c.call), c.lines) << c.name;
             EXPECT_EQ(output(), c.expected) << c.name;
@@ -278,7 +278,7 @@ TEST_F(PatternConversion, FailuresWriteNothing) {
         {"block beyond 64 bits", {"1", 16, "C134217728S134217728[0:0]"}, {}, input, "", KAVREL_CONVERT_BEYOND_LIMITS},
     };
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         session(c.session);
         dir.write(kOutput, Bytes(previous.begin(), previous.end()));
         EXPECT_EQ(convert(c.input, c.call, c.folder), c.result) << c.name;
@@ -413,7 +413,7 @@ TEST_F(PatternConversion, AgreesWithThePlainModelOnLargeRandomFiles) {
     };
     std::mt19937 rng(7);
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         session({c.format, c.numberofbits});
         const std::string path = text_file(random_text(rng, 3u << 20, c.delimiters));  // beyond one read buffer
         Call call{c.bytes, c.values_per_line, c.offset_binary, c.delimiters};

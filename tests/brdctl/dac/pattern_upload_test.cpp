@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dac_fixture.h"
+#include "brdctl/dac/dac_state.h"
 #include "support/temp_file.h"
 #include "support/virtual_board.h"
 
@@ -91,7 +92,7 @@ TEST_F(PatternUpload, FileInChunksThenPlayback) {
     EXPECT_EQ(setting(board, "playback_state"), kLooping);
     EXPECT_EQ(setting(board, "playback_length"), 12496);
     EXPECT_EQ(record().dac_stream_active, 1);
-    EXPECT_EQ(ctx().dac.dac_upload_position, pattern.size());
+    EXPECT_EQ(brdctl::dac_state().dac_upload_position, pattern.size());
 
     // Every chunk has been sent: a further call changes nothing.
     kavrel_emu_access_clear(board);
@@ -113,7 +114,7 @@ TEST_F(PatternUpload, PlaybackControlValues) {
     };
     const std::string path = dir.write("p.bin", patterned_bytes(2 * 16384));
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         ASSERT_EQ(start(1000, c.lists), 0) << c.name;
         ASSERT_EQ(upload_file(path), 0) << c.name;
         EXPECT_EQ(writes_to(0x20000), (std::vector<uint32_t>{c.control, c.control + 1})) << c.name;
@@ -150,7 +151,7 @@ TEST_F(PatternUpload, TriggerWordsAtTheStartAndArmingAfterTheLastChunk) {
     };
     const std::string path = dir.write("p.bin", patterned_bytes(2 * 16384));
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         ParameterLists lists{{"Format Pattern", "1,-1"}};
         lists.names += "\n" + c.lists.names;
         lists.values += "\n" + c.lists.values;
@@ -221,7 +222,7 @@ TEST_F(PatternUpload, ArrayUploadFollowsThePlanAndReadsNoFurtherThanThePattern) 
     EXPECT_EQ(setting(board, "playback_state"), kLooping);
     // The last chunk stays staged: its even bytes in the first area, its odd
     // bytes in the second; the padding as zeros.
-    const auto& staging = ctx().adc.staging;
+    const auto& staging = ctx().staging;
     for (size_t i = 0; i < 16384; ++i) {
         const size_t at = 393216 + 2 * i;
         ASSERT_EQ(staging[0][i], at < pattern.size() ? pattern[at] : 0) << i;
@@ -301,7 +302,7 @@ TEST_F(PatternUpload, FaultsDuringAnUploadCloseIt) {
     };
     for (const auto& c : cases) {
         for (const bool by_array : {false, true}) {
-            brdctl::reset_context();
+            brdctl::reset_library();
             kavrel_emu_set(board, "firmware_type", c.firmware);
             ASSERT_EQ(start(131072), 0);
             ASSERT_EQ(kavrel_emu_fault(board, c.kind, c.after, 1), 0);
@@ -324,7 +325,7 @@ TEST_F(PatternUpload, FaultsDuringAnUploadCloseIt) {
     }
     // A failing playback start after the last chunk does not make a later
     // call send that chunk again.
-    brdctl::reset_context();
+    brdctl::reset_library();
     kavrel_emu_set(board, "firmware_type", 0);
     ASSERT_EQ(start(16384), 0);
     ASSERT_EQ(kavrel_emu_fault(board, "register_write", 1, 1), 0);  // 0x20004 passes, 0x20000 fails

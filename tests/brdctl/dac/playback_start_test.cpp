@@ -41,7 +41,7 @@ TEST_F(PlaybackStart, SizesChunksAndPlaybackLength) {
          24576, 24576, 1, 24576, 3072},
     };
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         ASSERT_EQ(configure(c.lists, dac_settings(12)), 0) << c.name;
         ASSERT_EQ(KAVREL72BrdCtrl_Start_DDR_to_DAC(c.samples, 0), 0) << c.name;
         const auto& r = record();
@@ -71,7 +71,7 @@ TEST_F(PlaybackStart, RegisterSequenceAndTheReadControllerByFirmwareType) {
         {0x13, false, {{0x420004, 0}, {0x20000, 0}, {0x20000, 4}, {0x20008, 0}, {0x70000, 0}}},
     };
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         kavrel_emu_set(board, "firmware_type", c.firmware);
         ParameterLists lists{{"Format Pattern", "1,-1"}};
         if (c.transceivers) lists.add("Transceiver Mode", "1");
@@ -92,7 +92,7 @@ TEST_F(PlaybackStart, TooLargeForTheDdr) {
         {"twice 2^31 words", "1,-1,0,0", 0x80000000},
     };
     for (const auto& c : cases) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         ASSERT_EQ(configure({{"Format Pattern", c.format}}), 0);
         EXPECT_EQ(KAVREL72BrdCtrl_Start_DDR_to_DAC(c.samples, 0), 0x7C200000) << c.name;
         const auto& r = record();
@@ -126,7 +126,7 @@ TEST_F(PlaybackStart, RefusalsAndFailures) {
         {"reversed bounds", {{"Bit Packing", "1"}, {"Bit Packing Format Pattern", "C1S1[0:11]"}}},
     };
     for (const auto& c : unsizable) {
-        brdctl::reset_context();
+        brdctl::reset_library();
         ASSERT_EQ(configure(c.lists), 0);
         EXPECT_EQ(KAVREL72BrdCtrl_Start_DDR_to_DAC(1000, 0), KAVREL_BEYOND_LIMITS) << c.name;
         EXPECT_EQ(record().dac_stream_active, 0) << c.name;
@@ -142,7 +142,7 @@ TEST_F(PlaybackStart, RefusalsAndFailures) {
 
     // A failing firmware-information read: the controller is programmed as
     // for type 0 and the read's status is the result.
-    brdctl::reset_context();
+    brdctl::reset_library();
     ASSERT_EQ(configure({{"Format Pattern", "1,-1"}}), 0);
     ASSERT_EQ(kavrel_emu_fault(board, "register_read", 0, 1), 0);
     EXPECT_EQ(KAVREL72BrdCtrl_Start_DDR_to_DAC(16384, 0), HOSTLINK_READ_FAILED);

@@ -8,6 +8,7 @@
 
 #include "brdctl/adc/adc_session.h"
 #include "brdctl/core/diagnostic_log.h"
+#include "brdctl/dac/dac_state.h"
 #include "dac_fixture.h"
 #include "support/temp_file.h"
 #include "support/virtual_board.h"
@@ -42,13 +43,13 @@ TEST_F(StagedUpload, StagesEvenAndOddBytesAndTracesThem) {
               "\nWrite DDR Data Started!\nCurrent Iteration = 1\nTotal Count = 3\nData to be sent..."
               "\nData1[0] = 10\nData2[0] = 11\nData1[1] = 12\nData2[1] = 13"
               "\nActual Sending of Data...\nData Written Count = 2");
-    EXPECT_EQ(ctx().dac.dac_upload_position, 4u);
+    EXPECT_EQ(brdctl::dac_state().dac_upload_position, 4u);
     EXPECT_EQ(record().dac_chunk_index, 5u);
     // The next iteration goes on from there; beyond the file, zeros.
     ASSERT_EQ(stage(path, 2, 2), 0);
-    const auto& areas = ctx().adc.staging;
+    const auto& areas = ctx().staging;
     EXPECT_EQ((Bytes{areas[0][0], areas[0][1], areas[1][0], areas[1][1]}), (Bytes{14, 0, 15, 0}));
-    EXPECT_EQ(ctx().dac.dac_upload_position, 6u);
+    EXPECT_EQ(brdctl::dac_state().dac_upload_position, 6u);
     // Iteration 1 starts from the beginning again.
     ASSERT_EQ(stage(path, 1, 1), 0);
     EXPECT_EQ(areas[0][0], 10);

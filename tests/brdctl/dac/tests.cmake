@@ -11,3 +11,7 @@ kavrel_test(brdctl_pattern_upload_test
   SOURCES brdctl/dac/pattern_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_staged_upload_test
   SOURCES brdctl/dac/staged_upload_test.cpp support/temp_file.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
+# The earlier board's variants: these programs link brdctl_early_internal
+# (never the revision-D library), the FTDI layer and the virtual board.
+kavrel_test(brdctl_early_playback_test
+  SOURCES brdctl/dac/playback_early_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})

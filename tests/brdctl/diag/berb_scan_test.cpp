@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diag_fixture.h"
+#include "brdctl/diag/diag_state.h"
 #include "kavrel/brdctl.h"
 #include "support/temp_file.h"
 
@@ -35,7 +36,7 @@ protected:
     std::string folder() const { return dir.path().string(); }
     std::string plot() const { return text_of((dir.path() / "EyeQ Plot.txt").string()); }
     std::string data() const { return text_of((dir.path() / "berdata.txt").string()); }
-    const kavrel::brdctl::EyeGrids& grids() { return ctx().diag.ber_grids; }
+    const kavrel::brdctl::EyeGrids& grids() { return kavrel::brdctl::diag_state().ber_grids; }
 
     TempDir dir;
 };

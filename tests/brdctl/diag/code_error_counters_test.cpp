@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "diag_fixture.h"
+#include "brdctl/diag/diag_state.h"
 #include "kavrel/brdctl.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(CodeErrorCounters, RefusedBeforeAnyAccess) {
     ctx().current_board = kavrel::brdctl::kNoBoard;
     EXPECT_EQ(start(4, {}, 0, 0), KAVREL_NO_BOARD);
     EXPECT_TRUE(access_log(board).empty());
-    EXPECT_EQ(ctx().diag.saved_trigger_control, 0u);
+    EXPECT_EQ(kavrel::brdctl::diag_state().saved_trigger_control, 0u);
 }
 
 TEST_F(CodeErrorCounters, PlainCountingNeedsNoLanes) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "diag_fixture.h"
+#include "brdctl/diag/diag_state.h"
 #include "kavrel/brdctl.h"
 #include "support/temp_file.h"
 
@@ -135,7 +136,7 @@ TEST_F(PatternCheckerScan, PointsWithoutResultAreClosed) {
     set("eye4_no_result_phases", (int64_t{1} << 2) | (int64_t{1} << 30));
     set("eye_bits_per_point", 1000);
     scan(4);
-    const auto& g = ctx().diag.checker_grids;
+    const auto& g = kavrel::brdctl::diag_state().checker_grids;
     for (int p : {2, 30}) {
         EXPECT_EQ(g.upper[p][0], 1.0f);
         EXPECT_EQ(g.upper[p][40], 1.0f);

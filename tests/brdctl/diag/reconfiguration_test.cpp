@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "brdctl/diag/eye_monitor.h"
-#include "brdctl/diag/reconfiguration.h"
+#include "brdctl/clock/reconfiguration_controller.h"
 #include "diag_fixture.h"
 #include "kavrel/brdctl.h"
 

@@ -11,3 +11,7 @@ kavrel_test(brdctl_pattern_checker_scan_test
 kavrel_test(brdctl_berb_scan_test SOURCES brdctl/diag/berb_scan_test.cpp support/temp_file.cpp LIBS ${DIAG_TEST_LIBS})
 kavrel_test(brdctl_prbs_verifier_test SOURCES brdctl/diag/prbs_verifier_test.cpp LIBS ${DIAG_TEST_LIBS})
 kavrel_test(brdctl_code_error_counters_test SOURCES brdctl/diag/code_error_counters_test.cpp LIBS ${DIAG_TEST_LIBS})
+# The earlier board's variants: these programs link brdctl_early_internal
+# (never the revision-D library), the FTDI layer and the virtual board.
+kavrel_test(brdctl_early_eye_scans_test
+  SOURCES brdctl/diag/eye_scans_early_test.cpp support/temp_file.cpp LIBS ${EARLY_TEST_LIBS})
