@@ -52,7 +52,7 @@ int32_t write_from_file(Context& ctx, const char* path, int32_t& done) {
     // A plan only the revision-D board makes would not fit the buffer.
     const uint32_t n = chunk_words(*r, board_profile().upload_chunk_words);
     if (n > kUploadChunkWords) return KAVREL_BEYOND_LIMITS;
-    const FileHandle file(std::fopen(path, "rb"));
+    const FileHandle file = open_input_file(path);
     if (!file) return KAVREL_FILE_ERROR;
 
     const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{n});

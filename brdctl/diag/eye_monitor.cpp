@@ -10,8 +10,8 @@ constexpr uint32_t kModeKeep = 0xFFFB;   // bits 0..15 except the half bit
 constexpr uint32_t kLowerHalfBit = 0x4;
 }  // namespace
 
-int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value) {
-    return controller_write(kEyeMonitorGroup, logical_channel, offset, value, OnFailure::finish_sequence);
+int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value, OnFailure on_failure) {
+    return controller_write(kEyeMonitorGroup, logical_channel, offset, value, on_failure);
 }
 
 uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
@@ -25,10 +25,24 @@ uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
     return value;
 }
 
-int32_t select_eye_half(uint32_t logical_channel, EyeHalf half) {
-    uint32_t mode = EyeQ_Mode_Read(logical_channel) & kModeKeep;
+int32_t read_eye_mode(uint32_t logical_channel, uint32_t& mode) {
+    WriteSequence w;
+    w(kEyeMonitorGroup.channel, logical_channel)(kEyeMonitorGroup.offset, kEyeMode)(kEyeMonitorGroup.command,
+                                                                                    kControllerRead);
+    if (w.status() != 0) return w.status();
+    return read_register(kEyeMonitorGroup.data, mode);
+}
+
+int32_t select_eye_half(uint32_t logical_channel, EyeHalf half, OnFailure on_failure) {
+    uint32_t mode = 0;
+    if (on_failure == OnFailure::stop) {
+        if (const int32_t s = read_eye_mode(logical_channel, mode); s != 0) return s;
+    } else {
+        mode = EyeQ_Mode_Read(logical_channel);
+    }
+    mode &= kModeKeep;
     if (half == EyeHalf::lower) mode |= kLowerHalfBit;
-    return EyeQ_Register_Write(logical_channel, kEyeMode, mode);
+    return EyeQ_Register_Write(logical_channel, kEyeMode, mode, on_failure);
 }
 
 }  // namespace kavrel::brdctl

@@ -44,7 +44,7 @@ TEST(FaultSweep, Connect) {
     expect_sound(flow);
 }
 
-TEST(FaultSweep, DISABLED_ClockConfiguration) {
+TEST(FaultSweep, ClockConfiguration) {
     Flow flow;
     flow.name = "early_pll";
     flow.revision = 0;
@@ -82,7 +82,7 @@ TEST(FaultSweep, BerEyeScan) {
     expect_sound(flow);
 }
 
-TEST(FaultSweep, DISABLED_JtagConfiguration) {
+TEST(FaultSweep, JtagConfiguration) {
     const fs::path image = work_folder("early_jtag") / "image.rbf";
     std::string bytes(1000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);

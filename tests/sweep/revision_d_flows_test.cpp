@@ -234,8 +234,8 @@ TEST(FaultSweep, CaptureToMemory) {
     expect_sound(flow);
 }
 
-TEST(FaultSweep, DISABLED_CaptureToFiles) { expect_sound(file_capture("capture_files", 0)); }
-TEST(FaultSweep, DISABLED_CaptureToFilesThroughTheWindow) { expect_sound(file_capture("capture_files_window", 2)); }
+TEST(FaultSweep, CaptureToFiles) { expect_sound(file_capture("capture_files", 0)); }
+TEST(FaultSweep, CaptureToFilesThroughTheWindow) { expect_sound(file_capture("capture_files_window", 2)); }
 TEST(FaultSweep, DacUploadFromFile) { expect_sound(file_upload("dac_file", 0)); }
 TEST(FaultSweep, DacUploadFromFileThroughTheWindow) { expect_sound(file_upload("dac_file_window", 3)); }
 TEST(FaultSweep, DacUploadFromArray) { expect_sound(array_upload()); }
@@ -254,7 +254,7 @@ TEST(FaultSweep, Pll) {
     expect_sound(flow);
 }
 
-TEST(FaultSweep, DISABLED_BerEyeScan) { expect_sound(ber_eye_scan()); }
+TEST(FaultSweep, BerEyeScan) { expect_sound(ber_eye_scan()); }
 TEST(FaultSweep, SpiBridge) { expect_sound(spi_bridge()); }
 
 }  // namespace
