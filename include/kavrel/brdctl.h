@@ -109,7 +109,8 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint3
  * hostlink.h, including HOSTLINK_FILE_ERROR for an image that cannot be
  * opened). Earlier board: JTAG configuration over port D of the selected
  * board, progress and failures printed (standard output and error): 20;
- * 101 no board selected; 109, 110, 111, 113 as named above, leaving port D
+ * 101 no board selected; 109, 110, 111 (also for a path that is no
+ * regular file: a folder, a pipe), 113 as named above, leaving port D
  * in asynchronous bit-bang; 124 a null path. After configuration port D is
  * reopened by its serial number and set up for the data path (synchronous
  * bit-bang, all pins outputs, 8000000 baud); when that fails the result is
@@ -190,6 +191,11 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
  * afresh (with a new wait and readout start); the capture files are closed.
  * A failing completion poll returns its read status. Writing or closing a
  * capture file that fails gives 107.
+ * Capture files are written under temporary names beside the final ones
+ * ("ADC Temp<c>.bin.partial"), across all the calls of a multi-cycle
+ * capture, and take the final names when the capture's last call completes
+ * (107 when one cannot). A failed call removes the temporaries: files of an
+ * earlier capture under the final names stay as they were.
  *
  * Samples wider than 16 bits (numberofbits 17..32) keep all their bits: each
  * takes two consecutive 16-bit entries of the buffer, low half first
@@ -376,7 +382,8 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
  * the firmware information register reads exactly 3 or 7, else in one bulk
  * transfer; a failing firmware-information read fails the chunk with its
  * status. A failed chunk gives its status (1 for a window segment), *done 0,
- * and closes the upload. 107: the file cannot be opened or read.
+ * and closes the upload. 107: the file cannot be opened or read, or is no
+ * regular file (a folder, before anything is sent).
  *
  * Write_DDR_from_Array opens an upload through the start function when none
  * is open, then sends the chunks of the same plan the same way, staging each
@@ -397,7 +404,7 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
  * "KAVREL72BrdCtrl_Diagnostic.log" and advances the chunk index. It checks no
  * session and never sets *done. 101: no current board (nothing logged); 124:
  * a null path or words outside 0..655360 (what the areas hold); 107: the file
- * cannot be opened.
+ * cannot be opened or is no regular file (a folder).
  *
  * Earlier board: nothing is ever sent; the uploads only stage. The start
  * writes nothing: S is the byte-interleaving size, limited to 2^29 words
