@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "brdctl/adc/adc_state.h"
-#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/context.h"
 #include "support/throughput.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brdctl/core/context.h"
-#include "brdctl/jtag/device_table.h"
+#include "brdctl/jtag/chain.h"
 #include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
 #include "support/throughput.h"

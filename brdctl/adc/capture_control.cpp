@@ -1,7 +1,7 @@
 // Capture control exports: start (sizing, plan, arming), software trigger,
 // trigger poll and stop.
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/core/capture_registers.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/adc/trigger.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/process_clock.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/core/capture_registers.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/adc/trigger.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"

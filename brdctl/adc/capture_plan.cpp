@@ -5,7 +5,7 @@
 
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/core/board_profile.h"
-#include "brdctl/core/firmware_information.h"
+#include "brdctl/core/datapath_registers.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/core/capture_registers.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/adc/trigger.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/core/registers.h"

@@ -6,8 +6,7 @@
 
 #include "brdctl/adc/capture_files.h"
 #include "brdctl/adc/capture_plan.h"
-#include "brdctl/adc/chunk_delivery.h"
-#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback_plan.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/process_clock.h"

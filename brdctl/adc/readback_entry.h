@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "brdctl/adc/legacy_readback.h"
+#include "brdctl/adc/staged_readback.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/core/exports.h"
 
@@ -45,12 +45,12 @@ int32_t read_back(const ReadbackRequest& request, const ReadbackOutputs& outputs
     });
 }
 
-// Read_DDR_Data's arguments as the earlier entry point's call.
-inline LegacyReadback legacy_readback_call(const char* capture_path, int32_t cycle_index, int32_t cycle_count,
+// Read_DDR_Data's arguments as the staged readback entry point's call.
+inline StagedReadback staged_readback_call(const char* capture_path, int32_t cycle_index, int32_t cycle_count,
                                            int32_t* samples, const int32_t* pattern, int32_t pattern_length,
                                            const PostProcessing& post, int32_t* samples_this_call,
                                            uint32_t* running_total, int32_t* legacy_state, int32_t* more_cycles) {
-    LegacyReadback call;
+    StagedReadback call;
     call.path = capture_path;
     call.cycle_index = cycle_index;
     call.cycle_count = cycle_count;

@@ -1,5 +1,5 @@
 // DDR readback exports: to memory (optionally also to the capture files), to
-// files with a preview, and the earlier entry point over the staging areas.
+// files with a preview, and the staged readback entry point.
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/capture_readout.h"
 #include "brdctl/adc/readback_entry.h"
@@ -46,8 +46,8 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
                                      const int32_t* post_ops, const int32_t* post_operands, int32_t post_count,
                                      const void*, int32_t* samples_this_call, uint32_t* running_total,
                                      int32_t* legacy_state, int32_t* more_cycles) {
-    const LegacyReadback call =
-        legacy_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
+    const StagedReadback call =
+        staged_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
                              {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
                              more_cycles);
     return guarded([&] { return read_staged_data(context(), call, board_profile().staged_words_per_call); });

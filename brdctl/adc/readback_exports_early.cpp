@@ -13,7 +13,7 @@
 #include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/process_clock.h"
 #include "brdctl/spibridge/bus_transaction.h"
-#include "brdctl/spibridge/port_modes.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 
 namespace kavrel::brdctl {
 
@@ -113,8 +113,8 @@ int32_t KAVREL72BrdCtrl_Read_DDR_Data(const char* capture_path, int32_t cycle_in
                                      const int32_t* post_ops, const int32_t* post_operands, int32_t post_count,
                                      const void*, int32_t* samples_this_call, uint32_t* running_total,
                                      int32_t* legacy_state, int32_t* more_cycles) {
-    const LegacyReadback call =
-        legacy_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
+    const StagedReadback call =
+        staged_readback_call(capture_path, cycle_index, cycle_count, samples, readback_pattern, readback_pattern_length,
                              {post_ops, post_operands, post_count}, samples_this_call, running_total, legacy_state,
                              more_cycles);
     return guarded([&] {

@@ -1,6 +1,6 @@
 #include "brdctl/adc/trigger.h"
 
-#include "brdctl/core/capture_registers.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/registers.h"
 #include "kavrel/brdctl.h"
 

@@ -1,5 +1,6 @@
 // Clocking for a link rate: transmit swing, fabric PLL retune, the MIF
-// table into the FPGA and from there into eight transceiver channels.
+// table into the FPGA and from there into eight transceiver channels; and
+// the FPGA's reference-clock measurement, which needs no current board.
 #include <array>
 #include <chrono>
 #include <optional>
@@ -7,12 +8,11 @@
 #include <thread>
 
 #include "brdctl/clock/pll_mif_stream.h"
-#include "brdctl/clock/pll_registers.h"
-#include "brdctl/clock/streamer_config.h"
+#include "brdctl/clock/reconfiguration_controller.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/clock/reconfiguration_controller.h"
+#include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
 
@@ -106,4 +106,12 @@ extern "C" int32_t KAVREL72BrdCtrl_Configure_PLL(int32_t mode, const int32_t* ta
         return configure_pll(context(), mode, {table, static_cast<size_t>(word_count)},
                              static_cast<uint32_t>(fabric_pll_counter));
     });
+}
+
+extern "C" int32_t KAVREL72BrdCtrl_Reference_Clock_Frequency(uint64_t* measurement) {
+    if (!measurement) return KAVREL_BEYOND_LIMITS;
+    uint32_t value = 0;
+    const int32_t status = read_register(kReferenceClock, value);
+    *measurement = value;
+    return status;
 }

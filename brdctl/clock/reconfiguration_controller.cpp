@@ -1,5 +1,8 @@
+// The reconfiguration controller's writes: a request to one of its groups,
+// an analog setting, and the per-channel MIF streaming with its export.
 #include "brdctl/clock/reconfiguration_controller.h"
 
+#include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
 #include "kavrel/brdctl.h"
 
@@ -24,4 +27,33 @@ int32_t write_analog_setting(uint32_t logical_channel, uint32_t parameter_offset
     return controller_write(kAnalogGroup, logical_channel, parameter_offset, value, on_failure);
 }
 
+namespace {
+
+// Streamer offsets: 0 holds the MIF base address, 1 the streamer control.
+constexpr uint32_t kMifBaseOffset = 0;
+constexpr uint32_t kStreamerControlOffset = 1;
+constexpr uint32_t kMifBaseAddress = 0x8000;
+constexpr uint32_t kStartStreaming = 1;
+
+}  // namespace
+
+int32_t start_mif_streaming(uint32_t logical_channel) {
+    const ControllerGroup& g = kStreamerGroup;
+    // The command word is cleared first so that each write command is a
+    // fresh request to the controller.
+    return write_sequence({{g.channel, logical_channel},
+                           {g.command, 0},
+                           {g.offset, kMifBaseOffset},
+                           {g.data, kMifBaseAddress},
+                           {g.command, kControllerWrite},
+                           {g.offset, kStreamerControlOffset},
+                           {g.data, kStartStreaming},
+                           {g.command, kControllerWrite}});
+}
+
 }  // namespace kavrel::brdctl
+
+extern "C" int32_t Altera_Streamer_Based_Config(int32_t logical_channel) {
+    return kavrel::brdctl::guarded(
+        [&] { return kavrel::brdctl::start_mif_streaming(static_cast<uint32_t>(logical_channel)); });
+}

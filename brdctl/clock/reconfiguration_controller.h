@@ -1,7 +1,8 @@
 // The FPGA's transceiver reconfiguration controller. Its registers are
 // 32-bit words at 0x800400 + 4 x word index; each function of the controller
 // (analog settings, eye monitor, streamer) has a group of four words: logical
-// channel, command, offset and data.
+// channel, command, offset and data. The streamer copies the table in the MIF
+// memory into one transceiver channel.
 #pragma once
 
 #include <cstdint>
@@ -42,5 +43,9 @@ int32_t controller_write(const ControllerGroup& group, uint32_t logical_channel,
 // output swing, VOD).
 int32_t write_analog_setting(uint32_t logical_channel, uint32_t parameter_offset, uint32_t value,
                              OnFailure on_failure = OnFailure::finish_sequence);
+
+// Points the streamer of `logical_channel` at the MIF base address and
+// starts it. Does not wait for the streaming to finish.
+int32_t start_mif_streaming(uint32_t logical_channel);
 
 }  // namespace kavrel::brdctl

@@ -1,14 +1,38 @@
 // Connection to a board's FX3 device, board selection and close
 // (revision D: these close and open the FX3 device through hostlink).
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/fx3_serial_match.h"
+#include "brdctl/core/remove_blanks.h"
 #include "brdctl/core/selection.h"
 #include "kavrel/hostlink.h"
 
 namespace kavrel::brdctl {
 
 namespace {
+
+// Pairing a board serial with an FX3 device of hostlink's device list: the
+// position of the first entry of the comma-separated serial list whose
+// text, blanks removed, equals the requested serial in its first 8
+// characters (the requested serial must end where a shorter entry ends).
+// Positions are device indexes: an empty entry, left by a device that did
+// not answer, keeps its place and never matches. -1 when nothing matches
+// among the first `count` entries.
+int32_t match_fx3_serial(std::string_view serial_list, int32_t count, const char* requested) {
+    constexpr size_t kComparedChars = 8;
+    size_t start = 0;
+    for (int32_t i = 0; i < count && start < serial_list.size(); ++i) {
+        size_t end = serial_list.find(',', start);
+        if (end == std::string_view::npos) end = serial_list.size();
+        const std::string entry = remove_blanks(serial_list.substr(start, end - start));
+        start = end + 1;
+        if (!entry.empty() && std::strncmp(requested, entry.c_str(), kComparedChars) == 0) return i;
+    }
+    return -1;
+}
 
 // Room for every device hostlink can list (more than the 38 that 500
 // characters would hold).

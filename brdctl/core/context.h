@@ -18,7 +18,7 @@ inline constexpr int32_t kNoBoard = -1;
 inline constexpr uint32_t kBitbangBufferSize = 655360;
 
 // Two byte areas that the staged DAC uploads fill (even bytes into the first,
-// odd bytes into the second) and that the earlier readback entry point reads
+// odd bytes into the second) and that the staged readback entry point reads
 // as its two port streams. The first is also the raw buffer every chunk of a
 // DDR readback lands in, so staged bytes and bulk-read bytes share it.
 inline constexpr size_t kStagingAreaBytes = 655360;

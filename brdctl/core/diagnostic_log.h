@@ -1,4 +1,4 @@
-// The fixed diagnostic log file that the earlier readback and upload entry
+// The fixed diagnostic log file that the staged readback and upload entry
 // points append their trace to. One place for its name and for appending.
 #pragma once
 

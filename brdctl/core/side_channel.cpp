@@ -1,9 +1,8 @@
 // The FTDI side channel on port C of the current board: full-duplex
 // transfer, single-byte write, purge of the board's four ports.
-#include "brdctl/core/bitbang_exchange.h"
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/core/ftdi_write.h"
 #include "kavrel/ftdi_d2xx.h"
 
 namespace kavrel::brdctl {

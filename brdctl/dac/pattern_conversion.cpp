@@ -1,18 +1,49 @@
-#include "brdctl/dac/dac_state.h"
+// Pattern conversion: the output file, the block-by-block conversion, and
+// the two converter exports (offset-binary and two's-complement codes, in
+// both board builds).
 #include "brdctl/dac/pattern_conversion.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
+#include "brdctl/core/board_profile.h"
+#include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
+#include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
 #include "brdctl/dac/pattern_text.h"
-#include "brdctl/dac/scaling_factor.h"
 #include "kavrel/brdctl.h"
+
+using namespace kavrel::brdctl;
+namespace {
+int32_t convert(ConversionRequest request) {
+    // The earlier board has no bit packing: it always interleaves bytes (and
+    // trims the codes) whatever its session says.
+    request.bit_packing_allowed = board_profile().packs_bits;
+    return kavrel::c_guard<int32_t>(KAVREL_CONVERT_BEYOND_LIMITS, [&] { return convert_pattern(context(), request); });
+}
+}  // namespace
+extern "C" {
+int32_t KAVREL72BrdCtrl_Offset_BinRep(const char* input_path, const char* delimiters, const char* output_folder,
+                                      const int32_t* line_multipliers, const int32_t* byte_channels, int32_t byte_count,
+                                      int32_t values_per_line, char* names, char* values) {
+    return convert({input_path, delimiters, output_folder, line_multipliers, byte_channels, byte_count, values_per_line,
+                    names, values, true});
+}
+int32_t KAVREL72BrdCtrl_Twos_Complement(const char* input_path, const char* delimiters, const char* output_folder,
+                                        const int32_t* line_multipliers, const int32_t* byte_channels,
+                                        int32_t byte_count, int32_t values_per_line, char* names, char* values) {
+    return convert({input_path, delimiters, output_folder, line_multipliers, byte_channels, byte_count, values_per_line,
+                    names, values, false});
+}
+}  // extern "C"
 
 namespace kavrel::brdctl {
 
@@ -101,6 +132,53 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     if (total > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return KAVREL_CONVERT_BEYOND_LIMITS;
     if (!output.commit()) return KAVREL_CONVERT_OUTPUT_ERROR;
     return static_cast<int32_t>(total);
+}
+
+namespace {
+
+constexpr size_t kBufferBytes = size_t{1} << 20;
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
+PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_(kBufferBytes) {
+    // A fresh name that no other file has: created exclusively, with the
+    // permissions an ordinary new file gets.
+    for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
+        temporary_ = path_ + ".part" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        file_ = ::fdopen(fd, "wb");
+        if (!file_) {
+            ::close(fd);
+            std::remove(temporary_.c_str());
+            break;
+        }
+    }
+    if (!file_) temporary_.clear();
+}
+
+PatternOutput::~PatternOutput() {
+    if (file_) std::fclose(file_);
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void PatternOutput::flush() {
+    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_) != used_) good_ = false;
+    used_ = 0;
+}
+
+bool PatternOutput::commit() {
+    if (!file_) return false;
+    flush();
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!good_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
+    temporary_.clear();
+    return true;
 }
 
 }  // namespace kavrel::brdctl

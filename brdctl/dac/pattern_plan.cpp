@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brdctl/dac/bitpack_layout.h"
+#include "brdctl/dac/pattern_rows.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {

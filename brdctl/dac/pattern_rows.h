@@ -1,6 +1,8 @@
 // Output rows of the converter, built from one block of converted lines:
 // bytes interleaved by the channel codes of the caller, or fields packed
-// into one continuous bit stream by the session's bit-packing pattern.
+// into one continuous bit stream by the session's bit-packing pattern, as
+// the sizing and the converter read it from the record (one entry per field
+// of a packed row).
 #pragma once
 
 #include <cstdint>
@@ -8,10 +10,30 @@
 #include <vector>
 
 #include "brdctl/core/board_record.h"
-#include "brdctl/dac/bitpack_layout.h"
-#include "brdctl/dac/pattern_output.h"
+#include "brdctl/dac/pattern_conversion.h"
 
 namespace kavrel::brdctl {
+
+inline constexpr uint32_t kMaxPackedFieldBits = 32;
+
+struct PackedField {
+    uint32_t channel;  // 0: filler of msb - lsb zero bits
+    uint32_t sample;
+    uint32_t msb;
+    uint32_t lsb;
+};
+
+struct BitpackLayout {
+    std::vector<PackedField> fields;
+    uint64_t data_bits = 0;    // bits of the data fields in a row
+    uint64_t filler_bits = 0;  // zero bits of the filler fields in a row
+    uint32_t max_channel = 0;
+    uint32_t max_sample = 0;
+};
+
+// KAVREL_BEYOND_LIMITS for an entry count beyond the record's tables, or an
+// entry whose bounds are reversed or span more than 32 bits.
+int32_t read_bitpack_layout(const BoardRecord& record, BitpackLayout& out);
 
 // The codes of one block: `lines` lines of `values_per_line` columns.
 struct LineBlock {

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "brdctl/dac/byte_masks.h"
-
 namespace kavrel::brdctl {
 
 namespace {

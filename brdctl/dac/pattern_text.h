@@ -6,11 +6,15 @@
 // counting as one; each is the leading decimal integer of its item (white
 // space and a sign before the digits allowed, anything else ends it, no
 // digits give 0, the 32-bit range saturates). A NUL ends the text of its
-// line. The file is read in large blocks, not line by line.
+// line. The file is read in large blocks, not line by line; digits are read
+// eight characters at a time in a 64-bit word (first character in the
+// lowest byte).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -56,5 +60,32 @@ private:
     bool at_end_ = false;
     bool failed_ = false;
 };
+
+inline constexpr uint64_t kByteOnes = 0x0101010101010101ULL;
+inline constexpr uint64_t kByteHighBits = 0x8080808080808080ULL;
+
+inline uint64_t load_characters(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// Leading digit characters of the word, 0 to 8. A borrow or carry only
+// starts at a non-digit, so the first non-digit is found exactly.
+inline unsigned leading_digits(uint64_t word) {
+    const uint64_t t = word - 0x30 * kByteOnes;
+    const uint64_t non_digit = (t | (t + 0x76 * kByteOnes)) & kByteHighBits;
+    return non_digit ? static_cast<unsigned>(std::countr_zero(non_digit)) / 8 : 8;
+}
+
+// The value of the first n (1 to 8) characters of the word, all digits.
+inline uint64_t digits_value(uint64_t word, unsigned n) {
+    uint64_t t = (word - 0x30 * kByteOnes) << (8 * (8 - n));  // later characters out, leading zeros in
+    t = t * 10 + (t >> 8);
+    t = (((t & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((t >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
+    return t;
+}
 
 }  // namespace kavrel::brdctl

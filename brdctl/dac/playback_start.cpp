@@ -3,7 +3,7 @@
 #include "brdctl/dac/playback_start.h"
 
 #include "brdctl/core/exports.h"
-#include "brdctl/core/firmware_information.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/registers.h"
 #include "brdctl/dac/pattern_plan.h"
 #include "brdctl/dac/playback_control.h"

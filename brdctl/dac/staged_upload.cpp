@@ -1,5 +1,5 @@
 // The staged upload entry point: a pattern file's words go into the two
-// staging areas (where the earlier readback entry point finds them), traced
+// staging areas (where the staged readback entry point finds them), traced
 // byte by byte to the diagnostic log; nothing is sent to the board.
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
 #include "brdctl/dac/dac_state.h"
-#include "brdctl/dac/staging.h"
+#include "brdctl/dac/upload_chunks.h"
 
 namespace kavrel::brdctl {
 

@@ -12,10 +12,9 @@
 #include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
 #include "brdctl/core/process_clock.h"
-#include "brdctl/dac/array_upload.h"
-#include "brdctl/dac/chunk_sources.h"
+#include "brdctl/dac/upload.h"
+#include "brdctl/dac/upload_chunks.h"
 #include "brdctl/dac/dac_state.h"
-#include "brdctl/dac/staging.h"
 #include "brdctl/dac/playback_start_early.h"
 
 namespace kavrel::brdctl {

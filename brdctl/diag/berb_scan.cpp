@@ -11,7 +11,7 @@
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
-#include "brdctl/diag/ber_results.h"
+#include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/diag_state.h"
 #include "brdctl/diag/eye_monitor.h"
 #include "brdctl/diag/eye_reports.h"
@@ -34,11 +34,11 @@ constexpr auto kStatusWait = std::chrono::milliseconds(100);
 
 constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
 
-int32_t BERB_Register_Write(uint32_t base, uint32_t word_index, uint32_t value) {
+int32_t berb_register_write(uint32_t base, uint32_t word_index, uint32_t value) {
     return write_register(base + 4 * word_index, value);
 }
 
-int32_t BERB_Register_Read(uint32_t base, uint32_t word_index, uint32_t& value) {
+int32_t berb_register_read(uint32_t base, uint32_t word_index, uint32_t& value) {
     return read_register(base + 4 * word_index, value);
 }
 
@@ -47,8 +47,8 @@ int32_t BERB_Register_Read(uint32_t base, uint32_t word_index, uint32_t& value) 
 // never passes for a scan.
 int32_t start_engine(uint32_t channel) {
     const uint32_t armed = (channel & 0xF) << 2;
-    if (const int32_t s = BERB_Register_Write(kBerbBase, kBerbControl, armed); s != 0) return s;
-    return BERB_Register_Write(kBerbBase, kBerbControl, armed | kBerbStart);
+    if (const int32_t s = berb_register_write(kBerbBase, kBerbControl, armed); s != 0) return s;
+    return berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
 }
 
 // Both halves of the block, or nothing: a failed read leaves the results as
@@ -67,7 +67,7 @@ int32_t read_result_block(DiagState& diag) {
 // result.
 int32_t abandon_scan(uint32_t channel, int32_t status) {
     if (select_eye_half(channel, EyeHalf::upper, OnFailure::stop) == 0)
-        EyeQ_Register_Write(channel, kEyeControl, 0, OnFailure::stop);
+        eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
     return status;
 }
 
@@ -97,16 +97,16 @@ int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const B
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     std::memset(diag.ber_results, 0, sizeof diag.ber_results);
     const int32_t s = [&] {
-        if (const int32_t e = EyeQ_Register_Write(channel, kEyeControl, kEyeMonitorOnForBerb, OnFailure::stop); e != 0)
-            return e;
+        const int32_t on = eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb, OnFailure::stop);
+        if (on != 0) return on;
         if (const int32_t e = select_eye_half(channel, EyeHalf::upper, OnFailure::stop); e != 0) return e;
         // The dwell as a 64-bit signed value over two words.
-        if (const int32_t e = BERB_Register_Write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell)); e != 0)
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell)); e != 0)
             return e;
-        if (const int32_t e = BERB_Register_Write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
             e != 0)
             return e;
-        if (const int32_t e = BERB_Register_Write(kBerbBase, kBerbConfig, kBerbConfiguration); e != 0) return e;
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration); e != 0) return e;
         return start_engine(channel);
     }();
     return s == KAVREL_OK ? s : abandon_scan(channel, s);
@@ -116,7 +116,7 @@ int32_t start_scan(DiagState& diag, uint32_t channel, double dwell_time, const B
 int32_t engine_finished() {
     std::this_thread::sleep_for(kStatusWait);
     uint32_t control = 0;
-    if (const int32_t s = BERB_Register_Read(kBerbBase, kBerbControl, control); s != 0) return s;
+    if (const int32_t s = berb_register_read(kBerbBase, kBerbControl, control); s != 0) return s;
     return (control & kBerbFinished) ? 1 : 0;
 }
 
@@ -137,7 +137,7 @@ int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReport
     // The eye monitor goes off first, so reports are written only for a scan
     // that ended cleanly (and it is off even when the reports fail).
     int32_t off = select_eye_half(channel, EyeHalf::upper, OnFailure::stop);
-    if (off == 0) off = EyeQ_Register_Write(channel, kEyeControl, 0, OnFailure::stop);
+    if (off == 0) off = eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
     if (off != 0) return off;
     return write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
 }

@@ -11,10 +11,10 @@
 #include "brdctl/spibridge/byte_access.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
-#include "brdctl/diag/ber_results.h"
+#include "brdctl/diag/eye_grids.h"
 #include "brdctl/diag/eye_reports.h"
 #include "brdctl/spibridge/bus_transaction.h"
-#include "brdctl/spibridge/port_modes.h"
+#include "brdctl/spibridge/mpsse_transport.h"
 
 namespace kavrel::brdctl {
 

@@ -1,7 +1,7 @@
 // The code-error counters of the JESD204B lanes: started and stopped by the
 // host, optionally together with a capture of matching length, and read per
 // lane and in total while they run or after they stop.
-#include "brdctl/core/capture_registers.h"
+#include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/context.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "brdctl/core/library_state.h"
-#include "brdctl/diag/ber_results.h"
 #include "brdctl/diag/eye_grids.h"
 
 namespace kavrel::brdctl {

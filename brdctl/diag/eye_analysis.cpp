@@ -16,7 +16,7 @@ int count_open(const float (&column)[kEyeSteps]) {
 
 }  // namespace
 
-EyeResults Eye_Analysis(const EyeGrids& grids) {
+EyeResults analyse_eye(const EyeGrids& grids) {
     const auto centre = [&](int p) { return grids.upper[p][0]; };
 
     int open_phases = 0;

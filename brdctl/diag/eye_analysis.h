@@ -16,6 +16,6 @@ struct EyeResults {
     int32_t row_bound;          // first row of the pattern-checker plot
 };
 
-EyeResults Eye_Analysis(const EyeGrids& grids);
+EyeResults analyse_eye(const EyeGrids& grids);
 
 }  // namespace kavrel::brdctl

@@ -10,11 +10,12 @@ constexpr uint32_t kModeKeep = 0xFFFB;   // bits 0..15 except the half bit
 constexpr uint32_t kLowerHalfBit = 0x4;
 }  // namespace
 
-int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value, OnFailure on_failure) {
+int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, uint32_t value,
+                                   OnFailure on_failure) {
     return controller_write(kEyeMonitorGroup, logical_channel, offset, value, on_failure);
 }
 
-uint32_t EyeQ_Mode_Read(uint32_t logical_channel) {
+uint32_t eye_monitor_mode_read(uint32_t logical_channel) {
     // No status poll between the read command and the data read: the
     // transfer time over USB is the only spacing.
     write_register(kEyeMonitorGroup.channel, logical_channel);
@@ -38,11 +39,11 @@ int32_t select_eye_half(uint32_t logical_channel, EyeHalf half, OnFailure on_fai
     if (on_failure == OnFailure::stop) {
         if (const int32_t s = read_eye_mode(logical_channel, mode); s != 0) return s;
     } else {
-        mode = EyeQ_Mode_Read(logical_channel);
+        mode = eye_monitor_mode_read(logical_channel);
     }
     mode &= kModeKeep;
     if (half == EyeHalf::lower) mode |= kLowerHalfBit;
-    return EyeQ_Register_Write(logical_channel, kEyeMode, mode, on_failure);
+    return eye_monitor_register_write(logical_channel, kEyeMode, mode, on_failure);
 }
 
 }  // namespace kavrel::brdctl

@@ -19,12 +19,12 @@ enum class EyeHalf { upper, lower };
 // With finish_sequence all four controller writes are issued and the result
 // is the command write's status; with stop the first failing write ends it,
 // so a failed channel word never lets the command act on another channel.
-int32_t EyeQ_Register_Write(uint32_t logical_channel, uint32_t offset, uint32_t value,
+int32_t eye_monitor_register_write(uint32_t logical_channel, uint32_t offset, uint32_t value,
                             OnFailure on_failure = OnFailure::finish_sequence);
 
 // The mode register of the channel; statuses are not examined, so a failed
 // read gives 0.
-uint32_t EyeQ_Mode_Read(uint32_t logical_channel);
+uint32_t eye_monitor_mode_read(uint32_t logical_channel);
 // The same with the status of every access: 0, or the first failure's.
 int32_t read_eye_mode(uint32_t logical_channel, uint32_t& mode);
 

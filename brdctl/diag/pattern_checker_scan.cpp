@@ -43,8 +43,8 @@ uint64_t read_counter(uint32_t low_address, uint32_t high_address) {
 }
 
 Point measure_point(uint32_t channel, int phase, int step, EyeHalf half, int32_t sample_time_ms) {
-    EyeQ_Register_Write(channel, kEyeStep, static_cast<uint32_t>(step));
-    EyeQ_Register_Write(channel, kEyePhase, static_cast<uint32_t>(phase));
+    eye_monitor_register_write(channel, kEyeStep, static_cast<uint32_t>(step));
+    eye_monitor_register_write(channel, kEyePhase, static_cast<uint32_t>(phase));
     write_register(kCheckerMode, kCheckerMeasure);
     write_register(kCheckerControl, kCheckerStart);
     if (half == EyeHalf::upper) write_register(kUpperHalfMarker, 1);
@@ -80,7 +80,7 @@ void scan_lower_half(EyeGrids& grids, uint32_t channel, int32_t sample_time_ms) 
 int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t sample_time_ms,
                              const char* report_path) {
     const auto channel = static_cast<uint32_t>(logical_channel);
-    EyeQ_Register_Write(channel, kEyeControl, kEyeMonitorOn);
+    eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOn);
     select_eye_half(channel, EyeHalf::upper);
     scan_upper_half(diag.checker_grids, channel, sample_time_ms);
     select_eye_half(channel, EyeHalf::lower);
@@ -90,7 +90,7 @@ int32_t pattern_checker_scan(DiagState& diag, int32_t logical_channel, int32_t s
 
     // The eye monitor is switched off even when the report failed.
     select_eye_half(channel, EyeHalf::upper);
-    const int32_t status = EyeQ_Register_Write(channel, kEyeControl, 0);
+    const int32_t status = eye_monitor_register_write(channel, kEyeControl, 0);
     return report != KAVREL_OK ? report : status;
 }
 

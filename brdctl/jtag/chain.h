@@ -1,11 +1,13 @@
 // The chain list and its checks: instruction loads, the bypass and IDCODE
-// scans, and the device-table lookup of a chain entry.
+// scans, and the lookup of a chain entry in the device and family tables
+// (constant data).
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-#include "brdctl/jtag/pins.h"
 #include "brdctl/jtag/jtag_state.h"
+#include "brdctl/jtag/pins.h"
 
 namespace kavrel::brdctl {
 
@@ -29,12 +31,40 @@ bool chain_bypass_matches(uint32_t read, int32_t devices);
 // everything else 0 until the lookup fills it.
 void build_single_device_chain(JtagState& s, const char* name);
 
-void JTAG_Load_Instruction(Jtag& j, int32_t device, uint32_t instruction);
+void jtag_load_instruction(Jtag& j, int32_t device, uint32_t instruction);
 // 0, or 1 when a device's capture value is wrong (the TAP stays in SHIFT_IR).
-int32_t JTAG_Load_Instruction_All(Jtag& j, uint32_t instruction);
+int32_t jtag_load_instruction_all(Jtag& j, uint32_t instruction);
 // 0, or 1 when the bypass bits or an IDCODE do not match the chain list.
-int32_t JTAG_Verify_Chain(Jtag& j);
+int32_t jtag_verify_chain(Jtag& j);
 // Fills the last chain entry from the device table and sets the family.
-void JTAG_Lookup_Device(Jtag& j);
+void jtag_lookup_device(Jtag& j);
+
+// The full table has 869 rows grouped by family; a lookup that finds
+// nothing stands at row 869.
+inline constexpr int32_t kJtagDeviceRows = 869;
+inline constexpr size_t kJtagFamilyNameSize = 17;
+
+struct JtagDeviceRow {
+    int32_t row;  // position in the full table
+    char name[kJtagNameSize];
+    uint32_t idcode;
+    uint32_t pin_count;
+    uint32_t done_pin;
+    uint32_t ir_length;
+};
+
+struct JtagFamily {
+    char name[kJtagFamilyNameSize];
+    int32_t first_row;  // the family runs up to the next family's first row
+    uint32_t lead_in_clocks;
+};
+
+// The rows this library keeps, in ascending row order. Each carries its row
+// number in the full table, so a scan from row 0 upwards finds the same row
+// and family as the full table would; the rows left out are device data of
+// parts this library never names, and a name among them finds nothing.
+std::span<const JtagDeviceRow> jtag_device_rows();
+// All 24 families, in row order.
+std::span<const JtagFamily> jtag_families();
 
 }  // namespace kavrel::brdctl

@@ -4,7 +4,7 @@
 
 #include "brdctl/core/exports.h"
 #include "brdctl/core/file_handle.h"
-#include "brdctl/core/ftdi_init.h"
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/jtag/chain.h"
 #include "brdctl/jtag/program.h"
 #include "brdctl/jtag/jtag_state.h"
@@ -33,12 +33,12 @@ int32_t configure_device(Jtag& j, int32_t d, const char* path) {
         }
         std::printf("Info: Programming file #%d: \"%s\" opened...\n", d, path);
         j.state.pin_failure = 0;
-        JTAG_Program_Device(j, d, file.get(), chain_device(j.state, d).idcode);
+        jtag_program_device(j, d, file.get(), chain_device(j.state, d).idcode);
         if (d == n)
-            for (int32_t k = 1; k <= n; ++k) JTAG_Startup(j, k);
+            for (int32_t k = 1; k <= n; ++k) jtag_startup(j, k);
         // An attempt whose pin bytes did not all arrive is not trusted, even
         // when its done bit reads 1.
-        if (JTAG_Check_Status(j, d) == 0 && j.state.pin_failure == 0) {
+        if (jtag_check_status(j, d) == 0 && j.state.pin_failure == 0) {
             std::printf("Info: Configuration of device #%d successful...\n", d);
             return KAVREL_OK;
         }
@@ -82,14 +82,14 @@ int32_t reopen_bridge_port(Context& ctx) {
 
 int32_t configure_chain(Jtag& j, const char* name, const char* path) {
     build_single_device_chain(j.state, name);
-    JTAG_Lookup_Device(j);
+    jtag_lookup_device(j);
     const int32_t n = j.state.device_count;
     for (int32_t d = 1; d <= n; ++d) {
         if (chain_device(j.state, d).ir_length == 0) return KAVREL_JTAG_NO_IR_LENGTH;
         std::printf("dev count %d", n);
     }
     j.state.pin_failure = 0;
-    const bool mismatch = JTAG_Verify_Chain(j) == 1;
+    const bool mismatch = jtag_verify_chain(j) == 1;
     if (j.state.pin_failure != 0) return j.state.pin_failure;
     if (mismatch) return KAVREL_JTAG_CHAIN_MISMATCH;
     for (int32_t d = 1; d <= n; ++d) {

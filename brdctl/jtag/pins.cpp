@@ -39,7 +39,7 @@ FT_STATUS FtdiJtagPins::write(const uint8_t* bytes, DWORD count) {
 
 FT_STATUS FtdiJtagPins::read(uint8_t& levels) { return FT_GetBitMode(handle_, &levels); }
 
-void JTAG_Write_Pins(Jtag& j, uint8_t pins) {
+void jtag_write_pins(Jtag& j, uint8_t pins) {
     if (j.state.stream_pending) {
         send_buffer(j);
         j.state.stream_pending = false;
@@ -47,7 +47,7 @@ void JTAG_Write_Pins(Jtag& j, uint8_t pins) {
     send(j, &pins, 1);
 }
 
-void JTAG_Buffer_Pins(Jtag& j, uint8_t pins) { buffer_pin_run(j, &pins, 1); }
+void jtag_buffer_pins(Jtag& j, uint8_t pins) { buffer_pin_run(j, &pins, 1); }
 
 void buffer_pin_run(Jtag& j, const uint8_t* pins, size_t count) {
     JtagState& s = j.state;

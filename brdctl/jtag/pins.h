@@ -52,9 +52,9 @@ struct Jtag {
 void note_pin_status(Jtag& j, FT_STATUS status);
 
 // Sends the buffered bytes first when they are pending, then `pins` alone.
-void JTAG_Write_Pins(Jtag& j, uint8_t pins);
+void jtag_write_pins(Jtag& j, uint8_t pins);
 // Appends `pins` to the pin-stream buffer; a full buffer goes out at once.
-void JTAG_Buffer_Pins(Jtag& j, uint8_t pins);
+void jtag_buffer_pins(Jtag& j, uint8_t pins);
 // The same for a run of bytes (the bulk of a configuration).
 void buffer_pin_run(Jtag& j, const uint8_t* pins, size_t count);
 

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "brdctl/jtag/chain.h"
-#include "brdctl/jtag/device_table.h"
 #include "brdctl/jtag/jtag_state.h"
 #include "brdctl/jtag/tap.h"
 
@@ -89,7 +88,7 @@ long stream_file_bits(Jtag& j, std::FILE* file, long size, long skip) {
     return done;
 }
 
-void JTAG_Stream_File(Jtag& j, std::FILE* file, uint32_t idcode) {
+void jtag_stream_file(Jtag& j, std::FILE* file, uint32_t idcode) {
     if (std::fseek(file, 0, SEEK_END) != 0) {
         std::fprintf(stderr, "Error: End of file could not be located!");
         return;
@@ -103,40 +102,40 @@ void JTAG_Stream_File(Jtag& j, std::FILE* file, uint32_t idcode) {
     std::printf("done\n");
 }
 
-void JTAG_Program_Device(Jtag& j, int32_t device, std::FILE* file, uint32_t idcode) {
+void jtag_program_device(Jtag& j, int32_t device, std::FILE* file, uint32_t idcode) {
     const uint32_t instruction = idcode != 0 ? kJtagProgram : kJtagBypass;
-    JTAG_Load_Instruction(j, device, instruction);
+    jtag_load_instruction(j, device, instruction);
     if (instruction == kJtagBypass) return;
     j.state.pin_state |= kJtagTdi;
-    JTAG_Write_Pins(j, j.state.pin_state);
-    JTAG_Enter_Shift_DR(j);
+    jtag_write_pins(j, j.state.pin_state);
+    jtag_enter_shift_dr(j);
     // Pending from the lead-in on, so that its tail leaves in SHIFT_DR even
     // when the file's end cannot be found, instead of lengthening the next
     // attempt's lead-in.
     j.state.stream_pending = true;
     stream_lead_in(j, lead_in_clocks(j.state));
-    JTAG_Stream_File(j, file, idcode);
+    jtag_stream_file(j, file, idcode);
     // Its first direct byte sends what is still buffered.
-    JTAG_Exit_Shift_DR(j);
-    JTAG_Run_Idle(j);
+    jtag_exit_shift_dr(j);
+    jtag_run_idle(j);
 }
 
-void JTAG_Startup(Jtag& j, int32_t device) {
-    JTAG_Load_Instruction(j, device, kJtagStartup);
-    JTAG_Run_Idle(j);
+void jtag_startup(Jtag& j, int32_t device) {
+    jtag_load_instruction(j, device, kJtagStartup);
+    jtag_run_idle(j);
     const auto low = static_cast<uint8_t>(j.state.pin_state & ~kJtagTck);
     for (int i = 0; i < kJtagStartupCycles; ++i) {
-        JTAG_Write_Pins(j, low);
-        JTAG_Write_Pins(j, low | kJtagTck);
+        jtag_write_pins(j, low);
+        jtag_write_pins(j, low | kJtagTck);
     }
     j.state.pin_state = low | kJtagTck;
-    JTAG_Reset(j);
+    jtag_reset(j);
 }
 
-int32_t JTAG_Check_Status(Jtag& j, int32_t device) {
+int32_t jtag_check_status(Jtag& j, int32_t device) {
     std::printf("Info: Checking Status\n");
-    JTAG_Load_Instruction(j, device, kJtagCheckStatus);
-    JTAG_Enter_Shift_DR(j);
+    jtag_load_instruction(j, device, kJtagCheckStatus);
+    jtag_enter_shift_dr(j);
     const JtagChainEntry& e = chain_device(j.state, device);
     // The clocks that bring device d's configuration-done bit to TDO
     // (1348 for the expected device alone in the chain).
@@ -145,9 +144,9 @@ int32_t JTAG_Check_Status(Jtag& j, int32_t device) {
         j.state.pin_state &= static_cast<uint8_t>(~(kJtagTck | kJtagTdi | kJtagTms));
         for (int64_t i = 0; i < m; ++i) write_cycle(j);
     }
-    const uint32_t done = JTAG_Shift(j, 1, 0, false);
-    JTAG_Exit_Shift_DR(j);
-    JTAG_Run_Idle(j);
+    const uint32_t done = jtag_shift(j, 1, 0, false);
+    jtag_exit_shift_dr(j);
+    jtag_run_idle(j);
     return done == 1 ? 0 : 1;
 }
 

@@ -13,11 +13,11 @@ namespace kavrel::brdctl {
 
 inline constexpr int kJtagStartupCycles = 200;
 
-void JTAG_Program_Device(Jtag& j, int32_t device, std::FILE* file, uint32_t idcode);
-void JTAG_Stream_File(Jtag& j, std::FILE* file, uint32_t idcode);
-void JTAG_Startup(Jtag& j, int32_t device);
+void jtag_program_device(Jtag& j, int32_t device, std::FILE* file, uint32_t idcode);
+void jtag_stream_file(Jtag& j, std::FILE* file, uint32_t idcode);
+void jtag_startup(Jtag& j, int32_t device);
 // 0 when the device's configuration-done bit reads 1, otherwise 1.
-int32_t JTAG_Check_Status(Jtag& j, int32_t device);
+int32_t jtag_check_status(Jtag& j, int32_t device);
 
 // The lead-in clocks of the current family (TDI = 1, TMS = 0), buffered.
 uint32_t lead_in_clocks(const JtagState& s);

@@ -31,13 +31,13 @@ const char* tap_state_name(int32_t state) {
 
 void write_cycle(Jtag& j) {
     const uint8_t low = j.state.pin_state & static_cast<uint8_t>(~kJtagTck);
-    JTAG_Write_Pins(j, low);
-    JTAG_Write_Pins(j, low | kJtagTck);
-    JTAG_Write_Pins(j, low);
+    jtag_write_pins(j, low);
+    jtag_write_pins(j, low | kJtagTck);
+    jtag_write_pins(j, low);
     j.state.pin_state = low;
 }
 
-void JTAG_Clock(Jtag& j, int tms) {
+void jtag_clock(Jtag& j, int tms) {
     const int t = tms & 1;
     uint8_t& pins = j.state.pin_state;
     pins = static_cast<uint8_t>((pins & ~(kJtagTck | kJtagTms)) | t << 3);
@@ -46,20 +46,20 @@ void JTAG_Clock(Jtag& j, int tms) {
 }
 
 void clock_sequence(Jtag& j, std::initializer_list<int> tms) {
-    for (int t : tms) JTAG_Clock(j, t);
+    for (int t : tms) jtag_clock(j, t);
 }
 
-void JTAG_Reset(Jtag& j) {
-    for (int i = 0; i < kResetClocks; ++i) JTAG_Clock(j, 1);
+void jtag_reset(Jtag& j) {
+    for (int i = 0; i < kResetClocks; ++i) jtag_clock(j, 1);
 }
 
-void JTAG_Run_Idle(Jtag& j) {
+void jtag_run_idle(Jtag& j) {
     const int32_t s = j.state.tap_state;
-    if (s != kTapUpdateIr && s != kTapUpdateDr) JTAG_Reset(j);
-    JTAG_Clock(j, 0);
+    if (s != kTapUpdateIr && s != kTapUpdateDr) jtag_reset(j);
+    jtag_clock(j, 0);
 }
 
-void JTAG_Enter_Shift_DR(Jtag& j) {
+void jtag_enter_shift_dr(Jtag& j) {
     switch (j.state.tap_state) {
         case kTapUpdateIr:
         case kTapUpdateDr: clock_sequence(j, {1, 0, 0}); break;
@@ -69,11 +69,11 @@ void JTAG_Enter_Shift_DR(Jtag& j) {
     }
 }
 
-void JTAG_Exit_Shift_DR(Jtag& j) {
+void jtag_exit_shift_dr(Jtag& j) {
     if (j.state.tap_state == kTapShiftDr) clock_sequence(j, {1, 1});
 }
 
-uint32_t JTAG_Shift(Jtag& j, uint32_t count, uint32_t value, bool exit) {
+uint32_t jtag_shift(Jtag& j, uint32_t count, uint32_t value, bool exit) {
     const auto bit_of = [&](uint32_t i) { return i < 32 ? (value >> i) & 1u : 0u; };
     const auto put_tdi = [&](uint32_t bit) {
         uint8_t& pins = j.state.pin_state;

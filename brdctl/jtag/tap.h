@@ -39,16 +39,16 @@ const char* tap_state_name(int32_t state);
 // directly; the TAP model is not advanced.
 void write_cycle(Jtag& j);
 
-void JTAG_Clock(Jtag& j, int tms);
-// JTAG_Clock with each TMS level in turn.
+void jtag_clock(Jtag& j, int tms);
+// jtag_clock with each TMS level in turn.
 void clock_sequence(Jtag& j, std::initializer_list<int> tms);
-void JTAG_Reset(Jtag& j);
-void JTAG_Run_Idle(Jtag& j);
-void JTAG_Enter_Shift_DR(Jtag& j);
-void JTAG_Exit_Shift_DR(Jtag& j);
+void jtag_reset(Jtag& j);
+void jtag_run_idle(Jtag& j);
+void jtag_enter_shift_dr(Jtag& j);
+void jtag_exit_shift_dr(Jtag& j);
 // Shifts `count` bits of `value` (first bit from bit 0), or all but the
 // last when `exit` is set: that one waits on TDI for the clock that leaves
 // the shift state. Returns the TDO bits read, the first in bit 0.
-uint32_t JTAG_Shift(Jtag& j, uint32_t count, uint32_t value, bool exit);
+uint32_t jtag_shift(Jtag& j, uint32_t count, uint32_t value, bool exit);
 
 }  // namespace kavrel::brdctl

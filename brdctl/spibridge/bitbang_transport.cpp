@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brdctl/core/bitbang_exchange.h"
+#include "brdctl/core/ftdi_port.h"
 #include "brdctl/core/bitbang_frame.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "kavrel/brdctl.h"

@@ -3,7 +3,7 @@
 #include "brdctl/spibridge/bitbang_transport.h"
 #include "brdctl/spibridge/spibridge_state.h"
 #include "brdctl/spibridge/transaction.h"
-#include "brdctl/core/ftdi_init.h"
+#include "brdctl/core/ftdi_port.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/ftdi_d2xx.h"
 

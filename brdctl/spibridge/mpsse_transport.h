@@ -1,13 +1,15 @@
-// The SPI-bridge exchange through the serial engine (MPSSE) of the earlier
-// board's port A: the request clocked out with the select line low, one
-// clock pulse, a fixed 64768 bytes clocked in, seven more pulses.
+// The earlier board's port A in its two modes: synchronous bit-bang for
+// the bit-bang exchange, and the serial engine (MPSSE) for the block reads.
+// The SPI-bridge exchange through the serial engine: the request clocked out
+// with the select line low, one clock pulse, a fixed 64768 bytes clocked in,
+// seven more pulses.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "brdctl/spibridge/transaction.h"
 #include "brdctl/core/context.h"
+#include "brdctl/spibridge/transaction.h"
 #include "kavrel/ftdi_d2xx.h"
 
 namespace kavrel::brdctl {
@@ -34,5 +36,18 @@ private:
     Context& ctx_;
     FT_HANDLE handle_;
 };
+
+// Both modes drive bit 2 as the only input.
+inline constexpr UCHAR kSpiPortDirections = 0xFB;
+
+// Standard initialisation, latency 2 ms, mode 0, synchronous bit-bang and
+// 8000000 baud. The first failing call's status.
+int32_t restore_bitbang(FT_HANDLE handle);
+
+// Standard initialisation, the serial engine, all pins high, the master
+// clock without its divide-by-5 at divisor 0, loop-back off, with the
+// pauses the engine needs after each. KAVREL_SHORT_WRITE or the failing
+// call's status.
+int32_t set_up_mpsse(FT_HANDLE handle);
 
 }  // namespace kavrel::brdctl

@@ -5,4 +5,4 @@
 list(APPEND BRDCTL_SHARED_SOURCES
   spibridge/protocol.cpp spibridge/transaction.cpp spibridge/bitbang_transport.cpp spibridge/byte_access.cpp
   spibridge/exports.cpp)
-list(APPEND BRDCTL_EARLY_SOURCES spibridge/mpsse_transport.cpp spibridge/port_modes.cpp spibridge/bus_transaction.cpp)
+list(APPEND BRDCTL_EARLY_SOURCES spibridge/mpsse_transport.cpp spibridge/bus_transaction.cpp)

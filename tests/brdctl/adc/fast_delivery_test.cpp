@@ -8,8 +8,7 @@
 
 #include "adc_session.h"
 #include "brdctl/adc/adc_state.h"
-#include "brdctl/adc/chunk_delivery.h"
-#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/unpack.h"
 #include "support/case_name.h"
 

@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "brdctl/core/ftdi_init.h"
-#include "brdctl/core/timed_read.h"
+#include "brdctl/core/ftdi_port.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
 #include "support/ftdi_listing.h"

@@ -1,5 +1,5 @@
 // The staged upload entry point: file bytes into the two staging areas,
-// the trace in the diagnostic log, nothing sent; and the earlier readback
+// the trace in the diagnostic log, nothing sent; and the staged readback
 // entry point finding the staged words.
 #include <gtest/gtest.h>
 

@@ -59,20 +59,20 @@ TEST_F(Reconfiguration, StoppingFormEndsAtTheFirstFailure) {
 }
 
 TEST_F(Reconfiguration, EyeMonitorWriteAndModeRead) {
-    EXPECT_EQ(kavrel::brdctl::EyeQ_Register_Write(6, 3, 0x1234), 0);
+    EXPECT_EQ(kavrel::brdctl::eye_monitor_register_write(6, 3, 0x1234), 0);
     EXPECT_EQ(register_writes(board),
               (std::vector<RegisterWrite>{{0x800440, 6}, {0x80044C, 3}, {0x800450, 0x1234}, {0x800448, 1}}));
 
     clear_logs();
-    EXPECT_EQ(kavrel::brdctl::EyeQ_Mode_Read(6), 0x1234u);
+    EXPECT_EQ(kavrel::brdctl::eye_monitor_mode_read(6), 0x1234u);
     EXPECT_EQ(register_writes(board), (std::vector<RegisterWrite>{{0x800440, 6}, {0x80044C, 3}, {0x800448, 2}}));
     EXPECT_EQ(read_addresses(board), std::vector<uint32_t>{0x800450});
 }
 
 TEST_F(Reconfiguration, FailedModeReadGivesZero) {
-    ASSERT_EQ(kavrel::brdctl::EyeQ_Register_Write(6, 3, 0x1234), 0);
+    ASSERT_EQ(kavrel::brdctl::eye_monitor_register_write(6, 3, 0x1234), 0);
     ASSERT_EQ(kavrel_emu_fault(board, "register_read", 0, 1), 0);
-    EXPECT_EQ(kavrel::brdctl::EyeQ_Mode_Read(6), 0u);
+    EXPECT_EQ(kavrel::brdctl::eye_monitor_mode_read(6), 0u);
 }
 
 // The mode keeps bits 0..15 except the half bit, which selects the half.
@@ -84,7 +84,7 @@ TEST_F(Reconfiguration, HalfSelectionMasksTheMode) {
     } cases[] = {{0xFFFFFFFF, EyeHalf::upper, 0xFFFB}, {0xFFFFFFFF, EyeHalf::lower, 0xFFFF},
                  {0x00010000, EyeHalf::lower, 0x0004}, {0x00000005, EyeHalf::upper, 0x0001}};
     for (const auto& c : cases) {
-        ASSERT_EQ(kavrel::brdctl::EyeQ_Register_Write(2, 3, c.mode), 0);
+        ASSERT_EQ(kavrel::brdctl::eye_monitor_register_write(2, 3, c.mode), 0);
         clear_logs();
         EXPECT_EQ(kavrel::brdctl::select_eye_half(2, c.half), 0);
         const auto commands = reconfig_commands(board, KAVREL_EMU_RECONFIG_EYE_MONITOR);

@@ -73,19 +73,19 @@ TEST_F(JtagEngine, TheStateAtLoadHasTdiAndTmsHighInReset) {
 }
 
 TEST_F(JtagEngine, BufferedBytesLeaveInFullBuffersAndTheRestBeforeTheNextDirectByte) {
-    for (size_t i = 0; i < 2 * kJtagStreamSize + 5; ++i) JTAG_Buffer_Pins(j, static_cast<uint8_t>(i));
+    for (size_t i = 0; i < 2 * kJtagStreamSize + 5; ++i) jtag_buffer_pins(j, static_cast<uint8_t>(i));
     ASSERT_EQ(pins.writes.size(), 2u);
     EXPECT_EQ(pins.writes[0].size(), kJtagStreamSize);
     EXPECT_EQ(pins.writes[1].size(), kJtagStreamSize);
     EXPECT_EQ(state().stream_fill, 5u);
 
     // Not pending: the five stay buffered behind a direct byte.
-    JTAG_Write_Pins(j, 0xA1);
+    jtag_write_pins(j, 0xA1);
     ASSERT_EQ(pins.writes.size(), 3u);
     EXPECT_EQ(pins.writes[2], Bytes{0xA1});
 
     state().stream_pending = true;
-    JTAG_Write_Pins(j, 0xA2);
+    jtag_write_pins(j, 0xA2);
     ASSERT_EQ(pins.writes.size(), 5u);
     EXPECT_EQ(pins.writes[3], (Bytes{0x00, 0x01, 0x02, 0x03, 0x04}));
     EXPECT_EQ(pins.writes[4], Bytes{0xA2});
@@ -99,8 +99,8 @@ TEST_F(JtagEngine, BufferedBytesLeaveInFullBuffersAndTheRestBeforeTheNextDirectB
 TEST_F(JtagEngine, AFailedWriteIsReportedAndTheEngineCarriesOn) {
     pins.status = FT_IO_ERROR;
     ::testing::internal::CaptureStderr();
-    JTAG_Write_Pins(j, 0x0A);
-    JTAG_Clock(j, 1);
+    jtag_write_pins(j, 0x0A);
+    jtag_clock(j, 1);
     std::string expected;
     for (int i = 0; i < 4; ++i) expected += "error: write failed (4)\n";
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), expected);
@@ -116,18 +116,18 @@ struct Walk {
 
 TEST_F(JtagEngine, NavigationClocksTheTmsPathFromWhereTheTapIs) {
     const Walk walks[] = {
-        {kTapReset, JTAG_Enter_Shift_DR, {0, 0, 1, 0, 0}, kTapShiftDr},
-        {kTapRunIdle, JTAG_Enter_Shift_DR, {0, 0, 1, 0, 0}, kTapShiftDr},
-        {kTapUpdateIr, JTAG_Enter_Shift_DR, {1, 0, 0}, kTapShiftDr},
-        {kTapUpdateDr, JTAG_Enter_Shift_DR, {1, 0, 0}, kTapShiftDr},
-        {kTapPauseDr, JTAG_Enter_Shift_DR, {}, kTapPauseDr},
-        {kTapShiftIr, JTAG_Enter_Shift_DR, {}, kTapShiftIr},
-        {kTapShiftDr, JTAG_Exit_Shift_DR, {1, 1}, kTapUpdateDr},
-        {kTapRunIdle, JTAG_Exit_Shift_DR, {}, kTapRunIdle},
-        {kTapUpdateIr, JTAG_Run_Idle, {0}, kTapRunIdle},
-        {kTapUpdateDr, JTAG_Run_Idle, {0}, kTapRunIdle},
-        {kTapShiftDr, JTAG_Run_Idle, {1, 1, 1, 1, 1, 0}, kTapRunIdle},
-        {kTapRunIdle, JTAG_Run_Idle, {1, 1, 1, 1, 1, 0}, kTapRunIdle},
+        {kTapReset, jtag_enter_shift_dr, {0, 0, 1, 0, 0}, kTapShiftDr},
+        {kTapRunIdle, jtag_enter_shift_dr, {0, 0, 1, 0, 0}, kTapShiftDr},
+        {kTapUpdateIr, jtag_enter_shift_dr, {1, 0, 0}, kTapShiftDr},
+        {kTapUpdateDr, jtag_enter_shift_dr, {1, 0, 0}, kTapShiftDr},
+        {kTapPauseDr, jtag_enter_shift_dr, {}, kTapPauseDr},
+        {kTapShiftIr, jtag_enter_shift_dr, {}, kTapShiftIr},
+        {kTapShiftDr, jtag_exit_shift_dr, {1, 1}, kTapUpdateDr},
+        {kTapRunIdle, jtag_exit_shift_dr, {}, kTapRunIdle},
+        {kTapUpdateIr, jtag_run_idle, {0}, kTapRunIdle},
+        {kTapUpdateDr, jtag_run_idle, {0}, kTapRunIdle},
+        {kTapShiftDr, jtag_run_idle, {1, 1, 1, 1, 1, 0}, kTapRunIdle},
+        {kTapRunIdle, jtag_run_idle, {1, 1, 1, 1, 1, 0}, kTapRunIdle},
     };
     for (const Walk& w : walks) {
         SCOPED_TRACE(std::string(tap_state_name(w.from)) + " to " + tap_state_name(w.to));
@@ -145,7 +145,7 @@ TEST_F(JtagEngine, NavigationClocksTheTmsPathFromWhereTheTapIs) {
 TEST_F(JtagEngine, FiveClocksWithTmsHighReachResetFromEveryState) {
     for (int32_t s = 0; s < kTapStates; ++s) {
         state().tap_state = s;
-        JTAG_Reset(j);
+        jtag_reset(j);
         EXPECT_EQ(state().tap_state, kTapReset) << tap_state_name(s);
     }
     EXPECT_STREQ(tap_state_name(kTapStates), "UNDEFINE");
@@ -186,7 +186,7 @@ TEST_F(JtagEngine, TheLookupFillsTheEntryAndSetsTheFamilyOfItsRow) {
         build_single_device_chain(state(), c.name);
         state().family_index = kBefore;
         const auto p = test::printed([&] {
-            JTAG_Lookup_Device(j);
+            jtag_lookup_device(j);
             return 0;
         });
         const JtagChainEntry& e = chain_device(state(), 1);
@@ -243,8 +243,8 @@ TEST_F(JtagEngine, TheStreamSendsEveryBitLeastSignificantFirstAndDropsTheHeaderO
         std::FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         const auto p = test::printed([&] {
-            JTAG_Stream_File(j, f, c.idcode);
-            JTAG_Write_Pins(j, 0xEE);  // sends what is pending
+            jtag_stream_file(j, f, c.idcode);
+            jtag_write_pins(j, 0xEE);  // sends what is pending
             return 0;
         });
         std::fclose(f);
@@ -264,7 +264,7 @@ TEST_F(JtagEngine, AFileWithoutAnEndSendsNothing) {
     std::FILE* f = fdopen(ends[0], "rb");
     ASSERT_NE(f, nullptr);
     const auto p = test::printed([&] {
-        JTAG_Stream_File(j, f, 0x029310DD);
+        jtag_stream_file(j, f, 0x029310DD);
         return 0;
     });
     std::fclose(f);
@@ -284,13 +284,13 @@ protected:
         EXPECT_EQ(FT_SetBitMode(port_d(), kJtagDirectionMask, FT_BITMODE_ASYNC_BITBANG), FT_OK);
         build_single_device_chain(brdctl::jtag_state(), kJtagExpectedDevice);
         test::printed([&] {
-            JTAG_Lookup_Device(j);
+            jtag_lookup_device(j);
             return 0;
         });
-        JTAG_Reset(j);
-        EXPECT_EQ(JTAG_Load_Instruction_All(j, kJtagBypass), 0);
-        JTAG_Enter_Shift_DR(j);
-        return JTAG_Shift(j, 9, 0x55, false);
+        jtag_reset(j);
+        EXPECT_EQ(jtag_load_instruction_all(j, kJtagBypass), 0);
+        jtag_enter_shift_dr(j);
+        return jtag_shift(j, 9, 0x55, false);
     }
 };
 

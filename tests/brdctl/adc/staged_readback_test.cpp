@@ -1,4 +1,4 @@
-// The earlier readback entry point: the two staging areas merged and
+// The staged readback entry point: the two staging areas merged and
 // de-interleaved into one file, traced line by line to the diagnostic log.
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "brdctl/adc/adc_state.h"
-#include "brdctl/adc/legacy_readback.h"
+#include "brdctl/adc/staged_readback.h"
 
 #include <cstdio>
 
 #include "brdctl/adc/capture_files.h"
-#include "brdctl/adc/chunk_delivery.h"
+#include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/diagnostic_log.h"
@@ -15,7 +15,7 @@ namespace kavrel::brdctl {
 
 namespace {
 
-bool valid(const LegacyReadback& q) {
+bool valid(const StagedReadback& q) {
     if (!q.path || !q.samples || !q.samples_this_call || !q.running_total || !q.legacy_state || !q.more_cycles)
         return false;
     if (q.pattern.empty() || !readback_pattern_fits(q.pattern)) return false;
@@ -26,7 +26,7 @@ uint16_t le_word(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] |
 
 }  // namespace
 
-int32_t read_staged_data(Context& ctx, const LegacyReadback& q, uint32_t m) {
+int32_t read_staged_data(Context& ctx, const StagedReadback& q, uint32_t m) {
     if (!valid(q) || m > kStagingAreaBytes) return KAVREL_BEYOND_LIMITS;
     ctx.side_channel_select = 0;
     BoardRecord* r = ctx.current();

@@ -1,9 +1,8 @@
-#include "brdctl/dac/chunk_sources.h"
-
-#include <sys/types.h>
+#include "brdctl/dac/upload_chunks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <sys/types.h>
 
 namespace kavrel::brdctl {
 
@@ -20,6 +19,17 @@ void copy_array_chunk(const uint8_t* data, uint64_t pattern_bytes, uint64_t offs
         offset < pattern_bytes ? static_cast<size_t>(std::min<uint64_t>(chunk.size(), pattern_bytes - offset)) : 0;
     if (n) std::memcpy(chunk.data(), data + offset, n);
     std::memset(chunk.data() + n, 0, chunk.size() - n);
+}
+
+void stage_even_odd(StagingAreas& areas, std::span<const uint8_t> bytes, size_t first_pair) {
+    uint8_t* even = areas[0] + first_pair;
+    uint8_t* odd = areas[1] + first_pair;
+    const size_t pairs = bytes.size() / 2;
+    for (size_t i = 0; i < pairs; ++i) {
+        even[i] = bytes[2 * i];
+        odd[i] = bytes[2 * i + 1];
+    }
+    if (bytes.size() % 2) even[pairs] = bytes.back();
 }
 
 }  // namespace kavrel::brdctl

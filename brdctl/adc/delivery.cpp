@@ -1,4 +1,4 @@
-#include "brdctl/adc/fast_delivery.h"
+#include "brdctl/adc/delivery.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,6 +7,15 @@
 #include "brdctl/adc/capture_plan.h"
 
 namespace kavrel::brdctl {
+
+void deliver_unpacked(const BoardRecord& record, const uint32_t* unpacked, const ChunkTargets& targets, bool wide) {
+    const int channels = std::min(record.numberofchannels, kMaxCaptureChannels);
+    const uint32_t* block = unpacked;
+    for (int c = 0; c < channels; ++c) {
+        split_values(block, targets.count[c], targets.channel[c], wide);
+        block += record.chunk_channel_samples[c];
+    }
+}
 
 namespace {
 

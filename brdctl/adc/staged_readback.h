@@ -1,6 +1,7 @@
-// The earlier readback entry point: no transfer from the board; it merges
-// the two staging areas ("ports") into words, de-interleaves them, appends
-// them to one file and traces every step to the diagnostic log.
+// The staged readback entry point (Read_DDR_Data of both builds): no
+// transfer from the board; it merges the two staging areas ("ports") into
+// words, de-interleaves them, appends them to one file and traces every
+// step to the diagnostic log.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace kavrel::brdctl {
 
-struct LegacyReadback {
+struct StagedReadback {
     const char* path = nullptr;
     int32_t cycle_index = 0;
     int32_t cycle_count = 0;
@@ -26,6 +27,6 @@ struct LegacyReadback {
 
 // `words_per_call` words (an even count, at most the staging area size)
 // come from each call's staging areas.
-int32_t read_staged_data(Context& ctx, const LegacyReadback& call, uint32_t words_per_call);
+int32_t read_staged_data(Context& ctx, const StagedReadback& call, uint32_t words_per_call);
 
 }  // namespace kavrel::brdctl

@@ -1,9 +1,11 @@
-// What the array uploads of both board builds share: one call's request,
-// and the one-call form that starts an upload and runs the array upload
-// until the whole pattern is through.
+// The uploads of a pattern: one call's array request and the count of a
+// sent chunk (both builds), and revision D's chunk transfer to the board,
+// through the pattern register window when the firmware information reads
+// exactly 3 or 7, otherwise in one bulk transfer.
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "brdctl/core/context.h"
 #include "brdctl/core/process_clock.h"
@@ -50,5 +52,10 @@ int32_t start_and_upload(Context& ctx, uint32_t samples, const uint8_t* data, St
     } while (status == KAVREL_OK && done != 1);
     return status;
 }
+
+// 0; the read's status when the firmware information cannot be read (the
+// path is then unknown and nothing is sent); 1 when a window segment
+// failed; or the bulk transfer's status. At most kUploadChunkBytes bytes.
+int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk);
 
 }  // namespace kavrel::brdctl
