@@ -42,27 +42,31 @@ TEST_F(EarlierBoardFaults, AFailedBridgeWriteLeavesTheNextClockConfigurationWork
     FT_HANDLE port_a = 0;
     ASSERT_EQ(FT_OpenEx("EARLY001A", FT_OPEN_BY_SERIAL_NUMBER, &port_a), FT_OK);
     ASSERT_EQ(FT_SetBitMode(port_a, 0xFB, FT_BITMODE_SYNC_BITBANG), FT_OK);
-    for (const char* kind : {"ftdi_write", "ftdi_read_short", "spi_idle", "ftdi_queue"}) {
+    for (const char* kind : {"ftdi_write", "ftdi_write_error", "ftdi_read_short", "spi_idle"}) {
         ASSERT_EQ(kavrel_emu_fault(board, kind, 0, 1), 0);
         EXPECT_NE(configure_clock(), 0) << kind;
         EXPECT_EQ(configure_clock(), 0) << "after " << kind;
     }
 }
 
-// Every pin write moves only half its bytes: the image does not arrive
-// whole, so the configuration must not report success.
-TEST_F(EarlierBoardFaults, AJtagConfigurationWithShortWritesIsNoSuccess) {
+// One pin write that moves half its bytes, or fails, at a point where the
+// chain checks do not notice: the attempt must not count, so the retry
+// sends the image again and it arrives whole.
+TEST_F(EarlierBoardFaults, ALostPinWriteIsNeverTakenForAConfiguredDevice) {
     const auto image = work_folder("early_faults") / "image.rbf";
-    write_file(image, std::string(1000, '\x5A'));
-    ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write", 100, 1000000), 0);
-    const int32_t failed = KAVREL72BrdCtrl_Load_Firmware(image.c_str());
-    EXPECT_NE(failed, KAVREL_FIRMWARE_LOADED);
-    EXPECT_NE(failed, 0);
-    kavrel_emu_fault(board, "ftdi_write", 0, 0);
-    EXPECT_EQ(KAVREL72BrdCtrl_Load_Firmware(image.c_str()), KAVREL_FIRMWARE_LOADED);
-    std::vector<uint8_t> got(kavrel_emu_jtag_image(board, nullptr, 0));
-    kavrel_emu_jtag_image(board, got.data(), got.size());
-    EXPECT_EQ(got, std::vector<uint8_t>(1000, 0x5A));
+    std::string bytes(1000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + 5);
+    write_file(image, bytes);
+    for (const char* kind : {"ftdi_write", "ftdi_write_error"})
+        for (const uint32_t after : {323u, 326u, 330u}) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(after));
+            ASSERT_EQ(kavrel_emu_fault(board, kind, after, 1), 0);
+            EXPECT_EQ(KAVREL72BrdCtrl_Load_Firmware(image.c_str()), KAVREL_FIRMWARE_LOADED);
+            std::vector<uint8_t> got(kavrel_emu_jtag_image(board, nullptr, 0));
+            kavrel_emu_jtag_image(board, got.data(), got.size());
+            EXPECT_EQ(got.size(), bytes.size());
+            EXPECT_TRUE(std::string(got.begin(), got.end()) == bytes) << "the image arrived changed";
+        }
 }
 
 }  // namespace
