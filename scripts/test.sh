@@ -21,8 +21,9 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKAVREL_WERROR=ON -DKAVREL_SANITIZE=ON -DKAVREL_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE sweep
-# Fewer transfers per flow here: every run is several times slower.
-sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-50}
+# Fewer transfers per flow here: every run is many times slower (the
+# serial-engine reads of the earlier board's eye scan above all).
+sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-10}
 echo "== fault sweep under the sanitizers, at most $sanitize_samples transfers per flow and fault kind"
 KAVREL_SWEEP_SAMPLES=$sanitize_samples ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L sweep -V
 unset ASAN_OPTIONS UBSAN_OPTIONS
