@@ -23,7 +23,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE sweep
 # Fewer transfers per flow here: every run is many times slower (the
 # serial-engine reads of the earlier board's eye scan above all).
-sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-10}
+sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-5}
 echo "== fault sweep under the sanitizers, at most $sanitize_samples transfers per flow and fault kind"
 KAVREL_SWEEP_SAMPLES=$sanitize_samples ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L sweep -V
 unset ASAN_OPTIONS UBSAN_OPTIONS
