@@ -3,6 +3,8 @@
 // which says whether everything written reached the file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <utility>
 
@@ -45,5 +47,14 @@ public:
 private:
     std::FILE* file_ = nullptr;
 };
+
+// An input file opened for reading; empty when it cannot be opened or is
+// not a regular file (a folder opens, but every read of it fails).
+inline FileHandle open_input_file(const char* path) {
+    FileHandle file(path, "rb");
+    struct stat info {};
+    if (file && (fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))) return FileHandle();
+    return file;
+}
 
 }  // namespace kavrel

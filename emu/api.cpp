@@ -81,6 +81,11 @@ int kavrel_emu_fault(int32_t board, const char* kind, uint32_t after, uint32_t c
     return b && kind && b->faults.arm(kind, after, count) ? 0 : -1;
 }
 
+uint64_t kavrel_emu_fault_ops(int32_t board, const char* kind) {
+    Board* b = find(board);
+    return b && kind ? b->faults.ops(kind) : 0;
+}
+
 size_t kavrel_emu_control_count(int32_t board) {
     const auto lock = kavrel::emu::lock_boards();
     Board* b = find(board);

@@ -14,7 +14,9 @@ echo "== include directions (layers and the board libraries' room table)"
 
 echo "== plain build and tests"
 ./scripts/build.sh build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVREL_WERROR=ON
-ctest --test-dir build/test --output-on-failure -j "$jobs" -LE usbfs
+ctest --test-dir build/test --output-on-failure -j "$jobs" -LE 'usbfs|sweep'
+echo "== fault sweep, at most ${KAVREL_SWEEP_SAMPLES:-200} transfers per flow and fault kind"
+ctest --test-dir build/test --output-on-failure -j "$jobs" -L sweep -V
 echo "== end-to-end suites again on the usbfs face (libusb-1.0 and libftdi1 under umockdev)"
 ctest --test-dir build/test --output-on-failure -j "$jobs" -L usbfs
 
@@ -30,7 +32,12 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # fontconfig keeps its font data until exit.
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE usbfs
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -LE 'usbfs|sweep'
+# Fewer transfers per flow here: every run is many times slower (the
+# serial-engine reads of the earlier board's eye scan above all).
+sanitize_samples=${KAVREL_SWEEP_SANITIZE_SAMPLES:-5}
+echo "== fault sweep under the sanitizers, at most $sanitize_samples transfers per flow and fault kind"
+KAVREL_SWEEP_SAMPLES=$sanitize_samples ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L sweep -V
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L usbfs
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 

@@ -15,8 +15,10 @@ namespace {
 
 [[nodiscard]] int32_t start_capture(BoardRecord& r, uint32_t sample_count, int32_t mode, uint8_t flags) {
     if (const int32_t s = check_plan_inputs(r); s != 0) return s;
+    // The firmware type decides the size field and the readout path: a failed
+    // read must not pass for type 0.
     uint32_t firmware = 0;
-    std::ignore = read_firmware_information(firmware);  // a failed read counts as type 0
+    if (const int32_t s = read_firmware_information(firmware); s != 0) return s;
     if (r.transceivermode == 0) {
         constexpr uint32_t kNoTransceivers = 4;
         if (const int32_t s = write_register(kPlaybackControl, kNoTransceivers); s != 0) return s;

@@ -39,19 +39,57 @@ bool write_samples(std::FILE* file, const uint16_t* samples, size_t count, size_
     }
 }
 
+namespace {
+
+constexpr char kTemporarySuffix[] = ".partial";
+
+std::string temporary_name(const std::string& name) { return name + kTemporarySuffix; }
+
+// A temporary of an earlier call, continued at its end; nullptr when missing.
+std::FILE* continue_file(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "r+b");
+    if (f && std::fseek(f, 0, SEEK_END) != 0) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
 int32_t CaptureFiles::open(const char* capture_path, int channels, bool create) {
     close();
+    named_ = 0;
     for (int c = 0; c < channels && c < kMaxCaptureChannels; ++c) {
-        std::string name;
-        std::FILE* f = channel_file_name(capture_path, c, name) ? std::fopen(name.c_str(), create ? "wb" : "ab")
-                                                                 : nullptr;
+        std::FILE* f = nullptr;
+        if (channel_file_name(capture_path, c, names_[c])) {
+            named_ = c + 1;
+            const std::string temporary = temporary_name(names_[c]);
+            f = create ? std::fopen(temporary.c_str(), "wb") : continue_file(temporary);
+        }
         if (!f) {
-            close();
+            discard();
             return KAVREL_FILE_ERROR;
         }
         files_[count_++] = FileHandle(f);
     }
     return KAVREL_OK;
+}
+
+int32_t CaptureFiles::publish() {
+    for (int c = 0; c < named_; ++c)
+        if (std::rename(temporary_name(names_[c]).c_str(), names_[c].c_str()) != 0) {
+            discard();
+            return KAVREL_FILE_ERROR;
+        }
+    named_ = 0;
+    return KAVREL_OK;
+}
+
+void CaptureFiles::discard() {
+    close();
+    for (int c = 0; c < named_; ++c) std::remove(temporary_name(names_[c]).c_str());
+    named_ = 0;
 }
 
 int32_t CaptureFiles::append(int channel, const uint16_t* samples, size_t count, size_t sample_bytes) {

@@ -25,8 +25,12 @@ bool channel_file_name(const char* capture_path, int channel, std::string& out);
 // took fewer bytes.
 bool write_samples(std::FILE* file, const uint16_t* samples, size_t count, size_t sample_bytes);
 
-// The files of channels 0..channels-1, open for appending while the object
-// lives; closed on every path.
+// The files of channels 0..channels-1. A capture is written under temporary
+// names beside the final ones ("<name>.partial"), across all the calls of a
+// multi-cycle capture, and takes the final names only once complete, so a
+// failed capture never leaves a partial file under a final name and files of
+// an earlier capture stay as they were until the new one replaces them.
+// Files are closed on every path.
 class CaptureFiles {
 public:
     CaptureFiles() = default;
@@ -34,8 +38,9 @@ public:
     CaptureFiles(const CaptureFiles&) = delete;
     CaptureFiles& operator=(const CaptureFiles&) = delete;
 
-    // `create` empties each file first. KAVREL_FILE_ERROR when one cannot be
-    // opened (those opened so far are closed again); names must be valid.
+    // `create` starts the temporaries empty (first cycle); otherwise they are
+    // continued and must exist. KAVREL_FILE_ERROR when one cannot be opened
+    // (those opened so far are closed again); names must be valid.
     int32_t open(const char* capture_path, int channels, bool create);
     // Appends with write_samples; KAVREL_FILE_ERROR when that fails.
     int32_t append(int channel, const uint16_t* samples, size_t count, size_t sample_bytes);
@@ -43,10 +48,17 @@ public:
     // be written out.
     int32_t finish();
     void close() { finish(); }
+    // After finish on the capture's last call: the temporaries take the final
+    // names. KAVREL_FILE_ERROR (temporaries removed) when one cannot.
+    int32_t publish();
+    // Closes and removes the temporaries: the capture failed.
+    void discard();
 
 private:
     FileHandle files_[kMaxCaptureChannels];
+    std::string names_[kMaxCaptureChannels];
     int count_ = 0;
+    int named_ = 0;
 };
 
 }  // namespace kavrel::brdctl

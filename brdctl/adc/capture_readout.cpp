@@ -18,6 +18,7 @@ int32_t wait_for_capture(uint64_t t0_ms, uint32_t timeout_ms) {
         if (const int32_t s = read_register(kCaptureControl, control); s != 0) return s;
         if (control & kCaptureComplete) return KAVREL_OK;
         if (process_clock_ms() - t0_ms > timeout_ms) return KAVREL_CAPTURE_TIMEOUT;
+        pause_between_polls();
     }
 }
 

@@ -29,6 +29,17 @@ bool plan_fits(const BoardRecord& r) {
     return !bit_packed(r) || bitpacked_values(r, largest) <= kUnpackedCapacity;
 }
 
+// Memory delivery: every channel's samples of this call fit its
+// channel_stride entries.
+bool buffer_holds_call(const BoardRecord& r, const ReadbackRequest& q) {
+    uint64_t expected[kMaxCaptureChannels] = {};
+    const auto channels = static_cast<size_t>(r.numberofchannels);
+    expected_channel_counts(r, q.pattern, readback_call(r), 1.0, std::span(expected).first(channels));
+    const uint64_t entries = wide_samples(r) ? 2 : 1;
+    return std::all_of(expected, expected + channels,
+                       [&](uint64_t n) { return n * entries <= static_cast<uint64_t>(q.channel_stride); });
+}
+
 bool names_fit(const char* path, int channels) {
     std::string name;
     return channel_file_name(path, channels - 1, name);
@@ -72,17 +83,20 @@ public:
         if (const int32_t s = source.overlaps() ? read_overlapped(source, call) : read_in_turn(source, call); s != 0)
             return failure(s);
 
+        const bool capture_complete = r_.cycle_index >= r_.cycle_count - 1;
+        if (const int32_t s = files_.finish(); s != 0) return failure(s);
+        if (capture_complete)
+            if (const int32_t s = files_.publish(); s != 0) return failure(s);
         uint64_t kept = 0;
         for (int c = 0; c < channels_; ++c) kept += state_.kept[c];
         *o_.kept_samples = static_cast<int32_t>(kept);
-        if (r_.cycle_index >= r_.cycle_count - 1) {
+        if (capture_complete) {
             *o_.more_cycles = 0;
             r_.cycle_index = 0;
         } else {
             *o_.more_cycles = 1;
             ++r_.cycle_index;
         }
-        if (const int32_t s = files_.finish(); s != 0) return failure(s);
         return KAVREL_OK;
     }
 
@@ -147,6 +161,10 @@ private:
         for (int c = 0; c < channels_; ++c) {
             const uint32_t n = r_.chunk_channel_samples[c];
             targets.count[c] = last_chunk ? trimmed_count(r_, n, *o_.delivered_total) : n;
+            // Never past a channel's stride, whatever delivered_total the caller passed.
+            if (q_.buffer && state_.written[c] + uint64_t{targets.count[c]} * entries >
+                                 static_cast<uint64_t>(q_.channel_stride))
+                return KAVREL_BEYOND_LIMITS;
             targets.channel[c] = q_.buffer ? q_.buffer + size_t(c) * size_t(q_.channel_stride) + state_.written[c]
                                            : adc_state().delivery + block * entries;
             block += n;
@@ -195,7 +213,7 @@ private:
     // A failed step ends the call: nothing of it counts as delivered, and the
     // next call starts the readback afresh.
     int32_t failure(int32_t status) {
-        files_.close();
+        files_.discard();
         *o_.kept_samples = 0;
         *o_.delivered_total = 0;
         *o_.more_cycles = 0;
@@ -240,7 +258,7 @@ int32_t check_readback(const BoardRecord& r, const ReadbackRequest& q, const Rea
     if (!o.kept_samples || !o.delivered_total || !o.more_cycles) return KAVREL_BEYOND_LIMITS;
     if (q.capture_path && (!o.legacy_state || !o.open_failure_zero || !names_fit(q.capture_path, r.numberofchannels)))
         return KAVREL_BEYOND_LIMITS;
-    if (q.buffer && q.channel_stride < 0) return KAVREL_BEYOND_LIMITS;
+    if (q.buffer && (q.channel_stride < 0 || !buffer_holds_call(r, q))) return KAVREL_BEYOND_LIMITS;
     if (!q.buffer && !q.preview) return KAVREL_BEYOND_LIMITS;
     return KAVREL_OK;
 }

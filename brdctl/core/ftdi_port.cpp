@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "brdctl/core/bitbang_frame.h"
+#include "brdctl/core/process_clock.h"
 #include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
@@ -74,11 +75,14 @@ int32_t read_exactly(FT_HANDLE handle, std::span<uint8_t> out, uint32_t timeout_
         // not run past the caller's buffer.
         const auto want = static_cast<DWORD>(std::min<size_t>(queued, out.size() - done));
         DWORD got = 0;
-        FT_Read(handle, out.data() + done, want, &got);
+        if (want > 0)
+            if (const FT_STATUS s = FT_Read(handle, out.data() + done, want, &got); s != FT_OK)
+                return static_cast<int32_t>(s);
         done += std::min(got, want);
         queued = 0;
-        FT_GetQueueStatus(handle, &queued);
+        if (const FT_STATUS s = FT_GetQueueStatus(handle, &queued); s != FT_OK) return static_cast<int32_t>(s);
         if (watch.expired()) break;
+        if (queued == 0) pause_between_polls();
     }
 
     const auto rest = static_cast<DWORD>(out.size() - done);
@@ -90,6 +94,7 @@ int32_t read_exactly(FT_HANDLE handle, std::span<uint8_t> out, uint32_t timeout_
             const FT_STATUS s = FT_Read(handle, out.data() + done, rest, &got);
             return s != FT_OK ? static_cast<int32_t>(s) : KAVREL_READ_TIMEOUT;
         }
+        pause_between_polls();
     }
     if (const FT_STATUS s = FT_Read(handle, out.data() + done, rest, &got); s != FT_OK) return static_cast<int32_t>(s);
     return got < rest ? KAVREL_SHORT_READ : KAVREL_OK;

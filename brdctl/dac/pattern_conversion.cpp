@@ -104,7 +104,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     rule.multipliers = std::strstr(q.input_path, ".kvr") ? q.line_multipliers : nullptr;
     rule.trim_bits = layout.packed ? 0 : trim_bits_for(r->dac_numberofbits);
 
-    const FileHandle input(std::fopen(q.input_path, "rb"));
+    const FileHandle input = open_input_file(q.input_path);
     if (!input) return KAVREL_CONVERT_INPUT_ERROR;
     PatternOutput output(std::string(q.output_folder) + "/" + kPatternFileName);
     if (!output.is_open()) return KAVREL_CONVERT_OUTPUT_ERROR;

@@ -25,7 +25,7 @@ constexpr uint32_t kMaxStagedWords = kStagingAreaBytes;
     log.write("\nWrite DDR Data Started!");
     log.write("\nCurrent Iteration = %d", iteration);
     log.write("\nTotal Count = %d", total);
-    const FileHandle file(std::fopen(path, "rb"));
+    const FileHandle file = open_input_file(path);
     if (!file) {
         log.write("\nFile Open Error.");
         return KAVREL_FILE_ERROR;

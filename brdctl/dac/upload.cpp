@@ -58,7 +58,7 @@ bool holds_bytes(std::FILE* file, uint64_t bytes) {
     if (!r) return KAVREL_NO_BOARD;
     if (r->session_mode != kDacSessionMode) return KAVREL_NO_DAC_SESSION;
     if (const int32_t s = check_upload_order(*r, dac_state()); s != 0) return s;
-    const FileHandle file(std::fopen(path, "rb"));
+    const FileHandle file = open_input_file(path);
     if (!file) return KAVREL_FILE_ERROR;
     // What playback plays must come from the file, not from padding.
     if (!holds_bytes(file.get(), 2 * dac_state().play_words)) return KAVREL_PATTERN_TOO_SHORT;

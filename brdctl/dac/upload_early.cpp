@@ -52,7 +52,7 @@ void stage_file_chunk(Context& ctx, const BoardRecord& r, std::span<const uint8_
     // A plan only the revision-D board makes would not fit the buffer.
     const uint32_t n = chunk_words(*r, board_profile().upload_chunk_words);
     if (n > kUploadChunkWords) return KAVREL_BEYOND_LIMITS;
-    const FileHandle file(std::fopen(path, "rb"));
+    const FileHandle file = open_input_file(path);
     if (!file) return KAVREL_FILE_ERROR;
 
     const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{n});

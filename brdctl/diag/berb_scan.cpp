@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -38,25 +39,37 @@ constexpr uint32_t kResultHalfBytes = kBerResultBytes / 2;  // one block read
     return write_register(base + 4 * word_index, value);
 }
 
-uint32_t berb_register_read(uint32_t base, uint32_t word_index) {
-    uint32_t value = 0;
-    std::ignore = read_register(base + 4 * word_index, value);
-    return value;
+[[nodiscard]] int32_t berb_register_read(uint32_t base, uint32_t word_index, uint32_t& value) {
+    return read_register(base + 4 * word_index, value);
 }
 
-void start_engine(uint32_t channel) {
+// Every access of a step is examined: a failure ends the step with its
+// status, so a half-configured engine or a result block that did not arrive
+// never passes for a scan.
+int32_t start_engine(uint32_t channel) {
     const uint32_t armed = (channel & 0xF) << 2;
-    std::ignore = berb_register_write(kBerbBase, kBerbControl, armed);
-    std::ignore = berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
+    if (const int32_t s = berb_register_write(kBerbBase, kBerbControl, armed); s != 0) return s;
+    return berb_register_write(kBerbBase, kBerbControl, armed | kBerbStart);
 }
 
-// A failed block read leaves that half of the buffer as it was.
-void read_result_block(DiagState& diag) {
-    for (uint32_t offset = 0; offset < kBerResultBytes; offset += kResultHalfBytes) {
-        uint8_t block[kResultHalfBytes];
-        if (read_block(kBerbBase + offset, block) == KAVREL_OK)
-            std::memcpy(diag.ber_results + offset, block, sizeof block);
-    }
+// Both halves of the block, or nothing: a failed read leaves the results as
+// they were and gives its status.
+int32_t read_result_block(DiagState& diag) {
+    uint8_t block[kBerResultBytes];
+    for (uint32_t offset = 0; offset < kBerResultBytes; offset += kResultHalfBytes)
+        if (const int32_t s = read_block(kBerbBase + offset, std::span(block + offset, kResultHalfBytes)); s != 0)
+            return s;
+    std::memcpy(diag.ber_results, block, sizeof block);
+    return KAVREL_OK;
+}
+
+// After a failed step: the eye monitor off, as a finished scan leaves it, so
+// the next scan starts from the same state. The step's own status stays the
+// result.
+int32_t abandon_scan(uint32_t channel, int32_t status) {
+    if (select_eye_half(channel, EyeHalf::upper, OnFailure::stop) == 0)
+        eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
+    return status;
 }
 
 uint32_t record_word(const uint8_t* record, int index) {
@@ -84,38 +97,50 @@ bool dwell_units(double dwell_time, int32_t& out) {
     if (!dwell_units(dwell_time, dwell)) return KAVREL_BEYOND_LIMITS;
     if (const int32_t s = create_empty_ber_reports(paths); s != KAVREL_OK) return s;
     std::memset(diag.ber_results, 0, sizeof diag.ber_results);
-    std::ignore = eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb);
-    std::ignore = select_eye_half(channel, EyeHalf::upper);
-    // The dwell as a 64-bit signed value over two words.
-    std::ignore = berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell));
-    std::ignore = berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
-    std::ignore = berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration);
-    start_engine(channel);
-    return KAVREL_OK;
+    const int32_t s = [&] {
+        const int32_t on = eye_monitor_register_write(channel, kEyeControl, kEyeMonitorOnForBerb, OnFailure::stop);
+        if (on != 0) return on;
+        if (const int32_t e = select_eye_half(channel, EyeHalf::upper, OnFailure::stop); e != 0) return e;
+        // The dwell as a 64-bit signed value over two words.
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbDwellLow, static_cast<uint32_t>(dwell)); e != 0)
+            return e;
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbDwellHigh, static_cast<uint32_t>(dwell >> 31));
+            e != 0)
+            return e;
+        if (const int32_t e = berb_register_write(kBerbBase, kBerbConfig, kBerbConfiguration); e != 0) return e;
+        return start_engine(channel);
+    }();
+    return s == KAVREL_OK ? s : abandon_scan(channel, s);
 }
 
+// 0 or 1, the engine's finished bit; a failed read gives its status.
 [[nodiscard]] int32_t engine_finished() {
     std::this_thread::sleep_for(kStatusWait);
-    return (berb_register_read(kBerbBase, kBerbControl) & kBerbFinished) ? 1 : 0;
+    uint32_t control = 0;
+    if (const int32_t s = berb_register_read(kBerbBase, kBerbControl, control); s != 0) return s;
+    return (control & kBerbFinished) ? 1 : 0;
 }
 
 [[nodiscard]] int32_t read_upper_start_lower(DiagState& diag, uint32_t channel) {
-    read_result_block(diag);
+    if (const int32_t s = read_result_block(diag); s != 0) return abandon_scan(channel, s);
     fill_ber_grid(diag.ber_results, diag.ber_grids.upper, 0, record_counts);
-    std::ignore = select_eye_half(channel, EyeHalf::lower);
-    start_engine(channel);
+    if (const int32_t s = select_eye_half(channel, EyeHalf::lower, OnFailure::stop); s != 0)
+        return abandon_scan(channel, s);
+    if (const int32_t s = start_engine(channel); s != 0) return abandon_scan(channel, s);
     return KAVREL_OK;
 }
 
 [[nodiscard]] int32_t read_lower_and_report(DiagState& diag, uint32_t channel, const BerReportPaths& paths) {
-    read_result_block(diag);
+    // Without the lower half no report is written: they stay as step 1 left them.
+    if (const int32_t s = read_result_block(diag); s != 0) return abandon_scan(channel, s);
     // Step 0 of the lower half is the centre line again; its cells stay 0.0.
     fill_ber_grid(diag.ber_results, diag.ber_grids.lower, 1, record_counts);
-    const int32_t report = write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
-    // The eye monitor is switched off even when the reports failed.
-    std::ignore = select_eye_half(channel, EyeHalf::upper);
-    std::ignore = eye_monitor_register_write(channel, kEyeControl, 0);
-    return report;
+    // The eye monitor goes off first, so reports are written only for a scan
+    // that ended cleanly (and it is off even when the reports fail).
+    int32_t off = select_eye_half(channel, EyeHalf::upper, OnFailure::stop);
+    if (off == 0) off = eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
+    if (off != 0) return off;
+    return write_ber_reports(paths, diag.ber_grids, static_cast<int32_t>(channel));
 }
 
 [[nodiscard]] int32_t berb_eye_scan(DiagState& diag, int32_t channel_index, double dwell_time, const char* folder, int32_t step) {

@@ -44,6 +44,10 @@ struct JtagState {
 
     int32_t family_index = 0;
 
+    // The first pin write or read that failed (or moved fewer bytes) since
+    // the configuration or attempt began: FTDI status or KAVREL_SHORT_WRITE.
+    int32_t pin_failure = 0;
+
     uint8_t file_chunk[kJtagFileChunk];
 };
 

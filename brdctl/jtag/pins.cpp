@@ -5,16 +5,17 @@
 #include <cstring>
 
 #include "brdctl/jtag/jtag_state.h"
+#include "kavrel/brdctl.h"
 
 namespace kavrel::brdctl {
 
 namespace {
 
-// A failed write is reported and the engine carries on: a chain that lost
-// its bytes shows up in the checks that follow.
+// A failed write is reported and kept; the engine carries on.
 void send(Jtag& j, const uint8_t* bytes, DWORD count) {
     const FT_STATUS s = j.io.write(bytes, count);
     if (s != FT_OK) std::fprintf(stderr, "error: write failed (%d)\n", static_cast<int>(s));
+    note_pin_status(j, s);
 }
 
 void send_buffer(Jtag& j) {
@@ -24,9 +25,16 @@ void send_buffer(Jtag& j) {
 
 }  // namespace
 
+void note_pin_status(Jtag& j, FT_STATUS status) {
+    if (status != FT_OK && j.state.pin_failure == 0) j.state.pin_failure = static_cast<int32_t>(status);
+}
+
 FT_STATUS FtdiJtagPins::write(const uint8_t* bytes, DWORD count) {
     DWORD written = 0;
-    return FT_Write(handle_, bytes, count, &written);
+    const FT_STATUS s = FT_Write(handle_, bytes, count, &written);
+    if (s != FT_OK) return s;
+    if (written != count) return static_cast<FT_STATUS>(KAVREL_SHORT_WRITE);
+    return FT_OK;
 }
 
 FT_STATUS FtdiJtagPins::read(uint8_t& levels) { return FT_GetBitMode(handle_, &levels); }

@@ -23,7 +23,8 @@ inline constexpr uint8_t kJtagDirectionMask = static_cast<uint8_t>(~kJtagTdo);
 class JtagPinIo {
 public:
     virtual ~JtagPinIo() = default;
-    // One write of all the bytes; its status.
+    // One write of all the bytes; its status (KAVREL_SHORT_WRITE when fewer
+    // bytes moved).
     virtual FT_STATUS write(const uint8_t* bytes, DWORD count) = 0;
     // The instantaneous levels of the eight pins.
     virtual FT_STATUS read(uint8_t& levels) = 0;
@@ -45,6 +46,10 @@ struct Jtag {
     JtagState& state;
     JtagPinIo& io;
 };
+
+// Keeps the first failing pin access in state.pin_failure: the engine
+// carries on, and the configuration reports it.
+void note_pin_status(Jtag& j, FT_STATUS status);
 
 // Sends the buffered bytes first when they are pending, then `pins` alone.
 void jtag_write_pins(Jtag& j, uint8_t pins);

@@ -83,7 +83,7 @@ uint32_t jtag_shift(Jtag& j, uint32_t count, uint32_t value, bool exit) {
     uint32_t result = 0;
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t levels = 0;
-        j.io.read(levels);
+        note_pin_status(j, j.io.read(levels));
         if (i < 32 && (levels & kJtagTdo)) result |= 1u << i;
         put_tdi(bit_of(i));
         write_cycle(j);

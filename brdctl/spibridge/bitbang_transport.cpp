@@ -27,6 +27,21 @@ namespace {
     return KAVREL_OK;
 }
 
+// How long the clean-up after a failed exchange waits for its samples.
+constexpr uint32_t kResyncTimeoutMs = 100;
+
+// After a failed exchange the bridge may still hold the rest of an answer
+// (its byte stream runs on across frames) and the queue stale samples: both
+// would shift the next answer. A frame of filler bytes, as long as the
+// answer expected, clocks the rest out; whatever comes back is dropped.
+void resynchronise(Context& ctx, FT_HANDLE handle, std::span<uint8_t> stage, size_t answer_bytes) {
+    if (discard_queued(ctx, handle) != KAVREL_OK) return;
+    const std::span<uint8_t> filler = stage.first(std::min(answer_bytes, stage.size()));
+    std::fill(filler.begin(), filler.end(), uint8_t{0});
+    bitbang_exchange(ctx, handle, filler, kResyncTimeoutMs, filler);
+    FT_Purge(handle, FT_PURGE_RX);
+}
+
 }  // namespace
 
 bool spi_command_fits(size_t send_count, size_t receive_count) {
@@ -40,8 +55,10 @@ int32_t BitbangSpiTransport::exchange(std::span<const uint8_t> request, size_t r
     const auto answer = std::copy(request.begin(), request.end(), stage.begin());
     std::fill(answer, stage.end(), uint8_t{0});
     if (const int32_t r = discard_queued(ctx_, handle_); r != KAVREL_OK) return r;
-    if (const int32_t r = bitbang_exchange(ctx_, handle_, stage, kSpiCommandTimeoutMs, stage); r != KAVREL_OK)
+    if (const int32_t r = bitbang_exchange(ctx_, handle_, stage, kSpiCommandTimeoutMs, stage); r != KAVREL_OK) {
+        resynchronise(ctx_, handle_, {spibridge_state().stage, kSpiStageBytes}, stage.size());
         return r;
+    }
     received = stage.last(receive_bytes);
     return KAVREL_OK;
 }

@@ -24,7 +24,8 @@ Bridge::Bridge(Board& board) : board_(board) {
             shown_ = v;
             return true;
         });
-    for (const char* kind : {"ftdi_write", "ftdi_read", "ftdi_read_short", "ftdi_queue", "ftdi_config", "ftdi_open"})
+    for (const char* kind : {"ftdi_write", "ftdi_write_error", "ftdi_read", "ftdi_read_short", "ftdi_queue",
+                             "ftdi_status", "ftdi_config", "ftdi_open"})
         board.faults.declare(kind);
 }
 

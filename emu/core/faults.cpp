@@ -7,7 +7,8 @@ void Faults::declare(const std::string& kind) { counters_.try_emplace(kind); }
 bool Faults::arm(std::string_view kind, uint32_t after, uint32_t count) {
     auto it = counters_.find(kind);
     if (it == counters_.end()) return false;
-    it->second = Counter{after, count};
+    it->second.after = after;
+    it->second.count = count;
     return true;
 }
 
@@ -15,6 +16,7 @@ bool Faults::fails(std::string_view kind) {
     auto it = counters_.find(kind);
     if (it == counters_.end()) return false;
     Counter& c = it->second;
+    ++c.ops;
     if (c.count == 0) return false;
     if (c.after > 0) {
         --c.after;
@@ -22,6 +24,11 @@ bool Faults::fails(std::string_view kind) {
     }
     --c.count;
     return true;
+}
+
+uint64_t Faults::ops(std::string_view kind) const {
+    auto it = counters_.find(kind);
+    return it == counters_.end() ? 0 : it->second.ops;
 }
 
 }  // namespace kavrel::emu

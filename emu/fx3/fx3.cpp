@@ -26,7 +26,8 @@ Fx3::Fx3(Board& board) : board_(board) {
     s.bind_read_only("fx3_ram_bytes", [this] { return ram_bytes_; });
     s.bind_read_only("fx3_ram_checksum", [this] { return static_cast<int64_t>(ram_checksum_); });
     s.bind_read_only("fx3_ram_entry", [this] { return ram_entry_; });
-    for (const char* kind : {"control", "register_write", "register_read", "bulk_in", "bulk_in_short", "bulk_out"})
+    for (const char* kind : {"control", "register_write", "register_read", "bulk_in", "bulk_in_short", "bulk_out",
+                             "bulk_out_short"})
         board.faults.declare(kind);
 }
 
@@ -145,12 +146,15 @@ void Fx3::download_bytes(std::span<const uint8_t> data) {
 
 bool Fx3::bulk_out(std::span<const uint8_t> data) {
     if (!board_.transfer({"bulk_out"})) return false;
+    // A short transfer: the first half lands, and the host sees the shortfall.
+    const bool whole = !board_.faults.fails("bulk_out_short");
+    if (!whole) data = data.first(data.size() / 2);
     board_.logs.bulk_out.push_back(static_cast<uint32_t>(data.size()));
     if (downloading_)
         download_bytes(data);
     else
         board_.ddr.append(data);
-    return true;
+    return whole;
 }
 
 Fx3::BulkIn Fx3::bulk_in(std::span<uint8_t> out) {

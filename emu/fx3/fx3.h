@@ -32,6 +32,7 @@ public:
     // False when the device fails the request; `transferred` is the data
     // stage length that moved.
     bool control(const ControlSetup& setup, std::span<uint8_t> data, size_t& transferred);
+    // False when the transfer failed or moved fewer bytes than sent.
     bool bulk_out(std::span<const uint8_t> data);
 
     struct BulkIn {

@@ -77,14 +77,21 @@ bool ftdi_set_bit_mode(int board, int port, uint8_t mask, uint8_t mode) {
     return p && p->set_bit_mode(mask, mode);
 }
 
-bool ftdi_pins(int board, int port, uint8_t& levels) {
+// A status query of the host (pins, queue), after counting one transfer;
+// nullptr when it fails.
+BridgePort* status_query(int board, int port) {
     BridgePort* p = transfer_to(board, port);
+    return p && !fails(board, "ftdi_status") ? p : nullptr;
+}
+
+bool ftdi_pins(int board, int port, uint8_t& levels) {
+    BridgePort* p = status_query(board, port);
     if (p) levels = p->pins();
     return p != nullptr;
 }
 
 bool ftdi_queue_status(int board, int port, size_t& queued) {
-    BridgePort* p = transfer_to(board, port);
+    BridgePort* p = status_query(board, port);
     if (p) queued = p->queued();
     return p != nullptr;
 }
@@ -101,7 +108,7 @@ bool ftdi_read(int board, int port, std::span<uint8_t> out, size_t& got) {
 bool ftdi_write(int board, int port, std::span<const uint8_t> data, size_t& written) {
     written = 0;
     BridgePort* p = transfer_to(board, port);
-    if (!p) return false;
+    if (!p || fails(board, "ftdi_write_error")) return false;
     if (fails(board, "ftdi_write")) data = data.first(data.size() / 2);
     p->write(data, !fails(board, "ftdi_queue"));
     written = data.size();

@@ -109,14 +109,20 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Write_Register_FX3(uint32_t address, uint3
  * hostlink.h, including HOSTLINK_FILE_ERROR for an image that cannot be
  * opened). Earlier board: JTAG configuration over port D of the selected
  * board, progress and failures printed (standard output and error): 20;
- * 101 no board selected; 109, 110, 111, 113 as named above, leaving port D
+ * 101 no board selected; 109, 110, 111 (also for a path that is no
+ * regular file: a folder, a pipe), 113 as named above, leaving port D
  * in asynchronous bit-bang; 124 a null path. After configuration port D is
  * reopened by its serial number and set up for the data path (synchronous
  * bit-bang, all pins outputs, 8000000 baud); when that fails the result is
  * the D2XX status (1..7) of the call that failed: the FPGA is configured but
- * the port is not usable. A port that could not be reopened leaves no
- * current bridge: Load_Firmware gives 101 until the board is selected
- * again. */
+ * the port is not usable. A port that could not be reopened stays the
+ * current bridge (its handle opens it again on its next use), so a plain
+ * retry of Load_Firmware works. Every pin write and read of the engine is
+ * examined: an attempt during which one failed, or a write moved fewer
+ * bytes than asked, does not count as configured (so three such attempts
+ * give 113), a failing chain check gives the access's status (10 for a
+ * short write), and a failing set-up of port D for the engine gives its
+ * D2XX status. */
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Load_Firmware(const char *path);
 KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Reset_Board(void);
 
@@ -145,7 +151,9 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Configure_KAVREL72_ADC_Session(const doubl
  * channel, a channel pattern longer than the record or (plain captures) empty,
  * a bit-packed layout with no whole sample or word per group. A capture whose
  * size field, doubled for firmware types 2 and 7, would not fit 32 bits is
- * too large like one beyond 2^31 words (KAVREL_TOO_LARGE | K).
+ * too large like one beyond 2^31 words (KAVREL_TOO_LARGE | K). A failing
+ * read of the firmware information (which decides the size field and the
+ * readout path) ends the start with its status, before anything is written.
  * Earlier board: nothing is written; the start plans one chunk of about
  * 32000 words per readback call, limits the capture to 2^29 words (2^28 in
  * transceiver mode) and prints the capture-control values. Check_ADC_Busy
@@ -167,7 +175,10 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
  * 32; a bit-packing layout whose data fields are 1..32 bits within bits 31..0
  * and whose entries add up to its group; a plan (chunk sizes, cycles) as the
  * capture start makes it; null outputs, a null buffer or preview, a negative
- * channel_stride, post-processing arrays missing for a positive post_count;
+ * channel_stride or (Read_DDR_to_Memory) one smaller than the entries a
+ * channel receives in the call, so that nothing is ever written past
+ * channel_stride entries of a channel; post-processing arrays missing for a
+ * positive post_count;
  * when files are written, a capture path shorter than its 12-character file
  * name "ADC Temp.bin", longer than 99 characters, or one whose channel file
  * names would be longer than 99 characters.
@@ -180,6 +191,11 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Stop_current_operation(void);
  * afresh (with a new wait and readout start); the capture files are closed.
  * A failing completion poll returns its read status. Writing or closing a
  * capture file that fails gives 107.
+ * Capture files are written under temporary names beside the final ones
+ * ("ADC Temp<c>.bin.partial"), across all the calls of a multi-cycle
+ * capture, and take the final names when the capture's last call completes
+ * (107 when one cannot). A failed call removes the temporaries: files of an
+ * earlier capture under the final names stay as they were.
  *
  * Samples wider than 16 bits (numberofbits 17..32) keep all their bits: each
  * takes two consecutive 16-bit entries of the buffer, low half first
@@ -366,7 +382,8 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
  * the firmware information register reads exactly 3 or 7, else in one bulk
  * transfer; a failing firmware-information read fails the chunk with its
  * status. A failed chunk gives its status (1 for a window segment), *done 0,
- * and closes the upload. 107: the file cannot be opened or read.
+ * and closes the upload. 107: the file cannot be opened or read, or is no
+ * regular file (a folder, before anything is sent).
  *
  * Write_DDR_from_Array opens an upload through the start function when none
  * is open, then sends the chunks of the same plan the same way, staging each
@@ -387,7 +404,7 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_Twos_Complement(const char *input_path, co
  * "KAVREL72BrdCtrl_Diagnostic.log" and advances the chunk index. It checks no
  * session and never sets *done. 101: no current board (nothing logged); 124:
  * a null path or words outside 0..655360 (what the areas hold); 107: the file
- * cannot be opened.
+ * cannot be opened or is no regular file (a folder).
  *
  * Earlier board: nothing is ever sent; the uploads only stage. The start
  * writes nothing: S is the byte-interleaving size, limited to 2^29 words
@@ -463,6 +480,15 @@ KAVREL_EXPORT int32_t KAVREL72BrdCtrl_pattern_checker_EyeQ(int32_t logical_chann
  * - Step 1 when a report file cannot be created: 107, the board untouched.
  *   Step 5 when a report file cannot be created or written: the eye monitor
  *   is still switched off, and the result is 107.
+ * - Every register access of a step is examined: the first failing one ends
+ *   the step with its status (steps 2 and 4 with the status of the read,
+ *   never 0 or 1). An eye-monitor command is not issued after a failed
+ *   write of its channel, offset or data word. After a failure, steps 1, 3
+ *   and 5 switch the eye monitor off as a finished scan does; a failed
+ *   block read changes no grid, and at step 5 writes no report (they stay
+ *   empty from step 1). Step 5 switches the eye monitor off before it
+ *   writes the reports: when that fails, its status is the result and no
+ *   report is written.
  * Earlier board: dwell_time is not used; steps 1, 3 and 5 need a current
  * board (101). Step 1 creates the files and puts port A into synchronous
  * bit-bang; steps 2 and 4 wait 1 s and 1 ms and return 0; steps 3 and 5

@@ -90,18 +90,26 @@
  *   "pll_counter"             read: 0x801014 as the last start found it
  *
  * Fault kinds (kavrel_emu_fault): the `count` operations of that kind that
- * follow the next `after` ones fail.
+ * follow the next `after` ones fail. kavrel_emu_fault_ops tells how many
+ * operations a kind has counted since the board was plugged (armed or not),
+ * so a test can size a sweep over every transfer of a flow: an operation
+ * counted as number n from a point on fails when armed there with after n.
  *   "control"         any vendor request
  *   "register_write"  0xBA requests        "register_read"  0xBB requests
  *   "bulk_in"         one wait on a bulk IN transfer times out (at once, no sleep)
  *   "bulk_in_short"   a bulk IN transfer completes with half the bytes asked
- *   "bulk_out"        a bulk OUT transfer fails
+ *   "bulk_out"        a bulk OUT transfer fails; nothing lands
+ *   "bulk_out_short"  a bulk OUT transfer moves the first half of its bytes
+ *                     (rounded down; they land) and the host sees it come short
  *   "ftdi_write"      an FT_Write accepts half the bytes (rounded down); those
  *                     take effect
+ *   "ftdi_write_error" an FT_Write fails with an I/O error and moves nothing
  *   "ftdi_read"       an FT_Read fails with an I/O error and delivers nothing
  *   "ftdi_read_short" an FT_Read delivers at most half the bytes asked
  *   "ftdi_queue"      the pin samples of an FT_Write never reach the receive
  *                     queue (it stops filling)
+ *   "ftdi_status"     an FT_GetQueueStatus or FT_GetBitMode call fails with an
+ *                     I/O error and reports nothing
  *   "ftdi_config"     an FTDI set-up call that reaches the port (FT_ResetDevice,
  *                     FT_SetUSBParameters, FT_SetChars, FT_SetTimeouts,
  *                     FT_SetLatencyTimer, FT_Purge, FT_SetBaudRate,
@@ -439,6 +447,9 @@ KAVREL_EXPORT size_t kavrel_emu_ftdi_written(int32_t board, int32_t port, uint8_
 KAVREL_EXPORT void kavrel_emu_ftdi_clear(int32_t board, int32_t port);
 KAVREL_EXPORT size_t kavrel_emu_ddr_read(int32_t board, uint64_t word_offset, uint16_t *out, size_t words);
 KAVREL_EXPORT int kavrel_emu_fault(int32_t board, const char *kind, uint32_t after, uint32_t count);
+/* Operations the fault kind has counted so far (see the fault kinds); 0 for
+ * an unknown board or kind. */
+KAVREL_EXPORT uint64_t kavrel_emu_fault_ops(int32_t board, const char *kind);
 
 /* FTDI ports and the side-channel devices; 0, or -1 for an unknown board,
  * port, select line (0 or 1) or address (0 to 0x7FFF). */

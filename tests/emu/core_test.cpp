@@ -3,9 +3,15 @@
 
 #include <vector>
 
+#include "emu/transport.h"
 #include "kavrel/emu.h"
 
 namespace {
+
+// One bulk OUT transfer as the USB layer's virtual backend sends it.
+bool write_to_ddr(int board, const std::vector<uint8_t>& bytes) {
+    return kavrel::emu::transport::fx3_bulk_out(board, bytes);
+}
 
 class EmuCore : public ::testing::Test {
 protected:
@@ -50,6 +56,42 @@ TEST_F(EmuCore, FaultKindsMustBeKnown) {
     EXPECT_EQ(kavrel_emu_fault(rev_d, "nonsense", 0, 1), -1);
     const int early = kavrel_emu_plug("ABCDEFGH", 0);
     EXPECT_EQ(kavrel_emu_fault(early, "bulk_in", 0, 1), -1);  // no FX3 there
+}
+
+// The operation counts size a sweep: an operation counted as number n from
+// a point on is the one a fault armed there with after = n hits.
+TEST_F(EmuCore, FaultKindsCountTheirOperationsArmedOrNot) {
+    const int b = kavrel_emu_plug("ABCDEFGH", 1);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "bulk_out"), 0u);
+    const std::vector<uint8_t> page(4, 0x11);
+    for (int i = 0; i < 3; ++i) write_to_ddr(b, page);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "bulk_out"), 3u);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "bulk_out_short"), 3u);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "control"), 0u);
+
+    const uint64_t before = kavrel_emu_fault_ops(b, "bulk_out");
+    ASSERT_EQ(kavrel_emu_fault(b, "bulk_out", 1, 1), 0);  // arming keeps the count
+    EXPECT_TRUE(write_to_ddr(b, page));
+    EXPECT_FALSE(write_to_ddr(b, page));  // number before + 1
+    EXPECT_TRUE(write_to_ddr(b, page));
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "bulk_out"), before + 3);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, "nonsense"), 0u);
+    EXPECT_EQ(kavrel_emu_fault_ops(b + 100, "bulk_out"), 0u);
+    EXPECT_EQ(kavrel_emu_fault_ops(b, nullptr), 0u);
+}
+
+TEST_F(EmuCore, AShortBulkOutLandsItsFirstHalfAndReportsFailure) {
+    const int b = kavrel_emu_plug("ABCDEFGH", 1);
+    ASSERT_EQ(kavrel_emu_fault(b, "bulk_out_short", 0, 1), 0);
+    EXPECT_FALSE(write_to_ddr(b, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A}));
+    uint16_t words[3] = {};
+    ASSERT_EQ(kavrel_emu_ddr_read(b, 0, words, 3), 3u);
+    EXPECT_EQ(words[0], 0x1234);
+    EXPECT_EQ(words[1], 0x0078);  // the second half never arrived
+    EXPECT_EQ(words[2], 0);
+    uint32_t length = 0;
+    ASSERT_EQ(kavrel_emu_bulk_out_at(b, 0, &length), 0);
+    EXPECT_EQ(length, 3u);
 }
 
 TEST_F(EmuCore, DdrHoldsWordsSparselyAndReadsZerosElsewhere) {

@@ -156,9 +156,12 @@ TEST_F(CaptureControl, TooLargeArmsNothing) {
 }
 
 TEST_F(CaptureControl, FailingAccessesEndTheStart) {
-    kavrel_emu_fault(board_, "register_read", 0, 1);  // the firmware read's status is not looked at
-    ASSERT_EQ(start(), 0);
-    EXPECT_EQ(register_writes(board_).back().address, 0x420000u);
+    // The firmware type decides the size field: a failed read of it must not
+    // arm a capture sized for type 0.
+    kavrel_emu_fault(board_, "register_read", 0, 1);
+    EXPECT_EQ(start(), HOSTLINK_READ_FAILED);
+    EXPECT_TRUE(register_writes(board_).empty());
+    EXPECT_EQ(setting(board_, "capture_armed"), 0);
 
     kavrel_emu_access_clear(board_);
     kavrel_emu_fault(board_, "register_write", 2, 1);  // the arming write

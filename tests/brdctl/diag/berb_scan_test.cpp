@@ -2,6 +2,7 @@
 // engine and synthetic eye.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -148,13 +149,42 @@ TEST_F(BerbScan, GridsAreKeptBetweenCalls) {
     EXPECT_EQ(plot(), first);
 }
 
-TEST_F(BerbScan, FailedBlockReadLeavesThatHalfAsItWas) {
+// A block read that fails ends the step with its status: no grid changes,
+// no report is written, and the eye monitor is off as after a finished scan.
+TEST_F(BerbScan, AFailedBlockReadEndsTheStepAndChangesNoGrid) {
+    full_scan();
+    const auto before = grids();
+    for (const int32_t failing_step : {3, 5}) {
+        ASSERT_EQ(step(1), 0);
+        while (step(2) == 0) {}
+        if (failing_step == 5) {
+            ASSERT_EQ(step(3), 0);
+            while (step(4) == 0) {}
+        }
+        ASSERT_EQ(kavrel_emu_fault(board, "register_read", 1, 1), 0);  // the second 16384 bytes
+        EXPECT_EQ(step(failing_step), HOSTLINK_READ_FAILED);
+        if (failing_step == 3) {
+            EXPECT_EQ(std::memcmp(grids().upper, before.upper, sizeof before.upper), 0);
+        }
+        EXPECT_EQ(std::memcmp(grids().lower, before.lower, sizeof before.lower), 0);
+        EXPECT_EQ(plot(), "");  // still empty from step 1
+        EXPECT_EQ(data(), "");
+        EXPECT_EQ(eyeq_register(board, 5, 0), 0u);
+    }
+}
+
+// Any failing access of a step is its result; the eye monitor's command is
+// not issued for a channel word that did not arrive.
+TEST_F(BerbScan, AFailedWriteEndsTheStepAndTheMonitorGoesOff) {
+    clear_logs();
+    ASSERT_EQ(kavrel_emu_fault(board, "register_write", 0, 1), 0);  // the channel word of the first command
+    EXPECT_EQ(step(1), HOSTLINK_WRITE_FAILED);
+    EXPECT_EQ(eyeq_register(board, 5, 0), 0u);
+    uint32_t other = 0;
+    EXPECT_EQ(kavrel_emu_reconfig_value(board, KAVREL_EMU_RECONFIG_EYE_MONITOR, 0, 0, &other), -1);  // untouched
     ASSERT_EQ(step(1), 0);
-    while (step(2) == 0) {}
-    ASSERT_EQ(kavrel_emu_fault(board, "register_read", 1, 1), 0);  // the second 16384 bytes
-    ASSERT_EQ(step(3), 0);
-    EXPECT_EQ(grids().upper[4][63], 0.5f);  // phases 0..15 arrived
-    EXPECT_EQ(grids().upper[20][63], 0.0f);  // 16..31 stayed as step 1 cleared them
+    ASSERT_EQ(kavrel_emu_fault(board, "register_read", 0, 1), 0);
+    EXPECT_EQ(step(2), HOSTLINK_READ_FAILED);  // neither 0 nor 1
 }
 
 TEST_F(BerbScan, RefusedArgumentsDoNothing) {

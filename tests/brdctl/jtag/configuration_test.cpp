@@ -174,47 +174,22 @@ TEST_F(JtagConfiguration, AnEmptyFileSendsOnlyTheLeadInAndNeverConfigures) {
     expect_left_in_jtag_mode(port_d());
 }
 
-// A folder opens for reading but reads no byte, whatever size its end
-// claims: the stream stops there instead of clocking that size.
-TEST_F(JtagConfiguration, AFolderAsTheFileEndsItsStreamAtTheFirstByte) {
-    const std::string path = dir.path().string();
-    const auto r = load(path);
-    EXPECT_EQ(r.status, KAVREL_JTAG_CONFIG_FAILED);
-    size_t warnings = 0;
-    for (size_t at = 0; (at = r.out.find("NOT successful!", at)) != std::string::npos; ++at) ++warnings;
-    EXPECT_EQ(warnings, 3u);
-    EXPECT_EQ(setting("jtag_program_bits"), kLeadInBits + 1);
-}
-
-// A pipe opens but has no end to seek to: each attempt sends its lead-in
-// and no data, and nothing is left over for a later one.
-TEST_F(JtagConfiguration, AFileWithoutAnEndSendsOnlyTheLeadInOfEachAttempt) {
-    const std::string path = (dir.path() / "pipe").string();
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    const int writer = open(path.c_str(), O_RDWR);  // so that opening it for reading does not wait
+// A missing file, a folder (which opens, but reads no byte) and a pipe (no
+// end to seek to) are no programming file: 111 before any image bit.
+TEST_F(JtagConfiguration, AFileThatCannotBeReadIsReportedAnd111Returned) {
+    const std::string pipe = (dir.path() / "pipe").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = open(pipe.c_str(), O_RDWR);  // so that opening it for reading does not wait
     ASSERT_GE(writer, 0);
-    const auto r = load(path);
+    for (const std::string& path : {(dir.path() / "missing.rbf").string(), dir.path().string(), pipe}) {
+        const auto r = load(path);
+        EXPECT_EQ(r.status, KAVREL_JTAG_FILE_ERROR) << path;
+        EXPECT_EQ(r.out, kChainChecked + "Info: Configuration setup device #1\n") << path;
+        EXPECT_EQ(r.err, "Error: Could not open programming file #1: \"" + path + "\"\n") << path;
+        EXPECT_EQ(setting("jtag_program_bits"), 0) << path;
+        expect_left_in_jtag_mode(port_d());
+    }
     close(writer);
-    EXPECT_EQ(r.status, KAVREL_JTAG_CONFIG_FAILED);
-    std::string attempts;
-    for (int a = 0; a < 3; ++a)
-        attempts += attempt_opening(a, path) +
-                    "Info: Checking Status\nWarning: Configuration of device #1 NOT successful!\n";
-    EXPECT_EQ(r.out, kChainChecked + attempts);
-    std::string errors;
-    for (int a = 0; a < 3; ++a) errors += "Error: End of file could not be located!";
-    EXPECT_EQ(r.err, errors);
-    EXPECT_EQ(setting("jtag_program_bits"), kLeadInBits + 1);
-    EXPECT_EQ(brdctl::jtag_state().stream_fill, 0u);
-}
-
-TEST_F(JtagConfiguration, AFileThatCannotBeOpenedIsReportedAnd111Returned) {
-    const std::string path = (dir.path() / "missing.rbf").string();
-    const auto r = load(path);
-    EXPECT_EQ(r.status, KAVREL_JTAG_FILE_ERROR);
-    EXPECT_EQ(r.out, kChainChecked + "Info: Configuration setup device #1\n");
-    EXPECT_EQ(r.err, "Error: Could not open programming file #1: \"" + path + "\"\n");
-    expect_left_in_jtag_mode(port_d());
 }
 
 TEST_F(JtagConfiguration, APortThatCannotBeReopenedIsNotASuccess) {
@@ -229,10 +204,10 @@ TEST_F(JtagConfiguration, APortThatCannotBeReopenedIsNotASuccess) {
     EXPECT_FALSE(port_state().open);
     const Bytes w = written();
     EXPECT_NE(Bytes(w.end() - 2, w.end()), (Bytes{0x7F, 0xFF}));
-    // No port is left to use: the board has to be selected again.
-    EXPECT_EQ(ctx().current_bridge_handle, -1);
-    EXPECT_EQ(ctx().current_bridge_index, -1);
-    EXPECT_EQ(load(path).status, KAVREL_NO_BOARD);
+    // The port stays the current bridge: a plain retry works.
+    EXPECT_EQ(load(path).status, KAVREL_FIRMWARE_LOADED);
+    EXPECT_TRUE(port_state().open);
+    EXPECT_EQ(port_state().mode, FT_BITMODE_SYNC_BITBANG);
 }
 
 struct SetupFault {

@@ -199,6 +199,25 @@ TEST_F(Bridge, FaultsShortenWritesAndReadsOrStarveTheQueue) {
     EXPECT_EQ(read(4).size(), 4u);
 }
 
+TEST_F(Bridge, FaultsFailAWriteOrAStatusQueryOutright) {
+    ASSERT_TRUE(vt::ftdi_open(board, kPortB));
+    ASSERT_TRUE(vt::ftdi_set_bit_mode(board, kPortB, 0xFF, 4));
+    ASSERT_EQ(kavrel_emu_fault(board, "ftdi_write_error", 0, 1), 0);
+    size_t written = 9;
+    EXPECT_FALSE(try_write({1, 2, 3}, &written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(ftdi_written(board, kPortB).empty());  // nothing moved
+    ASSERT_TRUE(try_write({1, 2, 3}));
+
+    ASSERT_EQ(kavrel_emu_fault(board, "ftdi_status", 0, 2), 0);
+    size_t queued_bytes = 99;
+    uint8_t levels = 0x5A;
+    EXPECT_FALSE(vt::ftdi_queue_status(board, kPortB, queued_bytes));
+    EXPECT_FALSE(vt::ftdi_pins(board, kPortB, levels));
+    EXPECT_EQ(levels, 0x5A);
+    EXPECT_EQ(queued(), 3u);
+}
+
 TEST_F(Bridge, AnUnpluggedBoardLeavesTheListingAndFailsEveryTransfer) {
     ASSERT_TRUE(vt::ftdi_open(board, kPortB));
     ASSERT_EQ(kavrel_emu_fault(board, "unplug", 2, 1), 0);
