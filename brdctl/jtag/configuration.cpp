@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "brdctl/core/exports.h"
-#include "brdctl/core/file_handle.h"
+#include "common/file_handle.h"
 #include "brdctl/core/ftdi_port.h"
 #include "brdctl/jtag/chain.h"
 #include "brdctl/jtag/jtag_state.h"

@@ -1,6 +1,7 @@
 #include "brdctl/spibridge/bitbang_transport.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "brdctl/core/bitbang_frame.h"
 #include "brdctl/core/ftdi_port.h"
@@ -38,8 +39,8 @@ void resynchronise(Context& ctx, FT_HANDLE handle, std::span<uint8_t> stage, siz
     if (discard_queued(ctx, handle) != KAVREL_OK) return;
     const std::span<uint8_t> filler = stage.first(std::min(answer_bytes, stage.size()));
     std::fill(filler.begin(), filler.end(), uint8_t{0});
-    bitbang_exchange(ctx, handle, filler, kResyncTimeoutMs, filler);
-    FT_Purge(handle, FT_PURGE_RX);
+    std::ignore = bitbang_exchange(ctx, handle, filler, kResyncTimeoutMs, filler);
+    std::ignore = FT_Purge(handle, FT_PURGE_RX);
 }
 
 }  // namespace
