@@ -68,7 +68,7 @@ int32_t read_result_block(DiagState& diag) {
 // result.
 int32_t abandon_scan(uint32_t channel, int32_t status) {
     if (select_eye_half(channel, EyeHalf::upper, OnFailure::stop) == 0)
-        eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
+        std::ignore = eye_monitor_register_write(channel, kEyeControl, 0, OnFailure::stop);
     return status;
 }
 
