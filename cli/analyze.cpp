@@ -107,16 +107,16 @@ void add_analyze_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<AnalyzeOptions>();
     CLI::App* a = app.add_subcommand("analyze", "converter metrics of captured files (SigMF, .npy, raw, CSV)");
     a->add_option("FILE", o->files, "capture files")->required();
-    a->add_option("--rate", o->rate, "sample rate in Hz (default: from the file, else 1)");
-    a->add_option("--bits", o->bits, "converter resolution (default: from the file, else 16)");
-    a->add_option("--channel", o->channel, "only this channel (from 0; default all)");
-    a->add_option("--window", o->window, "blackman-harris, hann or rect (default blackman-harris)")
+    a->add_option("--rate", o->rate, "sample rate in Hz (default: from the file, else 1)")->type_name("HZ");
+    a->add_option("--bits", o->bits, "converter resolution (default: from the file, else 16)")->type_name("N");
+    a->add_option("--channel", o->channel, "only this channel (from 0; default all)")->type_name("C");
+    a->add_option("--window", o->window, "blackman-harris, hann or rect (default blackman-harris)")->type_name("WINDOW")
         ->check(CLI::IsMember({"blackman-harris", "hann", "rect"}));
-    a->add_option("--harmonics", o->harmonics, "highest harmonic order (default 6)");
-    a->add_option("--ssb", o->ssb, "bins each side of a tone (default: the window's main lobe)");
-    a->add_option("--fundamental", o->fundamental, "fundamental in Hz (default: the largest tone)");
-    a->add_option("--plot", o->plot, "PNG of the spectrum with the metrics");
-    a->add_option("--format", o->format, "raw files: i16 or i32 (default i16)")->check(CLI::IsMember({"i16", "i32"}));
+    a->add_option("--harmonics", o->harmonics, "highest harmonic order (default 6)")->type_name("H");
+    a->add_option("--ssb", o->ssb, "bins each side of a tone (default: the window's main lobe)")->type_name("BINS");
+    a->add_option("--fundamental", o->fundamental, "fundamental in Hz (default: the largest tone)")->type_name("HZ");
+    a->add_option("--plot", o->plot, "PNG of the spectrum with the metrics")->type_name("PNG");
+    a->add_option("--format", o->format, "raw files: i16 or i32 (default i16)")->type_name("FORMAT")->check(CLI::IsMember({"i16", "i32"}));
     a->footer(example("  kavrel analyze capture.sigmf-meta --plot spectrum.png\n"
                       "  kavrel analyze run1.npy --channel 2 --window hann --json\n"
                       "  kavrel analyze capture_ch0.bin --format i16 --rate 245.76e6 --bits 14"));

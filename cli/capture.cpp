@@ -114,20 +114,20 @@ void run_capture(Context& context, const CaptureOptions& o) {
 void add_capture_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<CaptureOptions>();
     CLI::App* c = app.add_subcommand("capture", "ADC capture to files");
-    c->add_option("-n,--samples", o->samples, "samples per channel (default 65536)");
-    c->add_option("-c,--channels", o->channels, "channels (default 1, at most 32)");
-    c->add_option("--rate", o->rate, "sample rate in Hz, recorded in the files (default 245760000)");
-    c->add_option("--bits", o->bits, "converter resolution (default 16; above 16 the files hold int32)");
-    c->add_option("--code", o->code, "converter code format (default offset)")
+    c->add_option("-n,--samples", o->samples, "samples per channel (default 65536)")->type_name("N");
+    c->add_option("-c,--channels", o->channels, "channels (default 1, at most 32)")->type_name("C");
+    c->add_option("--rate", o->rate, "sample rate in Hz, recorded in the files (default 245760000)")->type_name("HZ");
+    c->add_option("--bits", o->bits, "converter resolution (default 16; above 16 the files hold int32)")->type_name("N");
+    c->add_option("--code", o->code, "converter code format (default offset)")->type_name("CODE")
         ->check(CLI::IsMember({"offset", "twos"}));
-    c->add_option("--trigger", o->trigger, "software, hardware or immediate (default software)")
+    c->add_option("--trigger", o->trigger, "software, hardware or immediate (default software)")->type_name("MODE")
         ->check(CLI::IsMember({"software", "hardware", "immediate"}));
-    c->add_option("--format", o->format, "sigmf, npy, raw or csv (default sigmf)")
+    c->add_option("--format", o->format, "sigmf, npy, raw or csv (default sigmf)")->type_name("FORMAT")
         ->check(CLI::IsMember({"sigmf", "npy", "raw", "csv"}));
-    c->add_option("-o,--output", o->output, "base name of the files (default capture)");
-    c->add_option("--session", o->session, "ADC session entries 'name = value', applied after the built ones");
-    c->add_option("--timeout", o->timeout, "seconds for the trigger and the capture (default 10)");
-    c->add_option("--plot", o->plot, "PNG of the waveform and spectrum of every channel");
+    c->add_option("-o,--output", o->output, "base name of the files (default capture)")->type_name("BASE");
+    c->add_option("--session", o->session, "ADC session entries 'name = value', applied after the built ones")->type_name("FILE");
+    c->add_option("--timeout", o->timeout, "seconds for the trigger and the capture (default 10)")->type_name("S");
+    c->add_option("--plot", o->plot, "PNG of the waveform and spectrum of every channel")->type_name("PNG");
     c->footer(example("  kavrel capture -n 65536 -c 4 --bits 14 --format npy -o run1 --plot run1.png\n"
                       "  kavrel --virtual --virtual-tones 0.0123/0.5/0.0001 capture -o tone"));
     c->callback([&context, &action, o] { action = [&context, o] { run_capture(context, *o); }; });

@@ -48,10 +48,10 @@ void run_errors(Context& context, const ErrorOptions& o) {
 void add_errors_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<ErrorOptions>();
     CLI::App* e = app.add_subcommand("errors", "per-lane JESD204B code-error counters over a time");
-    e->add_option("--lanes", o->lanes, "lanes to count, 0 to 8 (default 8)");
-    e->add_option("--duration", o->duration, "milliseconds to count (default 1000)");
-    e->add_option("--length", o->length, "counting length word (default 0)");
-    e->add_option("--setting", o->setting, "counter setting word (default 0)");
+    e->add_option("--lanes", o->lanes, "lanes to count, 0 to 8 (default 8)")->type_name("N");
+    e->add_option("--duration", o->duration, "milliseconds to count (default 1000)")->type_name("MS");
+    e->add_option("--length", o->length, "counting length word (default 0)")->type_name("WORD");
+    e->add_option("--setting", o->setting, "counter setting word (default 0)")->type_name("WORD");
     e->footer(example("  kavrel errors --lanes 4 --duration 2000\n  kavrel errors --json"));
     e->callback([&context, &action, o] { action = [&context, o] { run_errors(context, *o); }; });
 }

@@ -157,11 +157,11 @@ void run_eye(Context& context, const EyeOptions& o) {
 void add_eye_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<EyeOptions>();
     CLI::App* e = app.add_subcommand("eye", "eye scan of one link channel (pattern checker or BER engine)");
-    e->add_option("--channel", o->channel, "link channel: logical channel (checker) or 0 to 7 (ber); default 0");
-    e->add_option("--method", o->method, "checker or ber (default checker)")->check(CLI::IsMember({"checker", "ber"}));
-    e->add_option("--dwell", o->dwell, "milliseconds per point (default 1)");
-    e->add_option("--png", o->png, "heat map: phase across, voltage step up, BER in colour, the opening outlined");
-    e->add_option("--csv", o->csv, "every point: phase, step, errors, bits, BER");
+    e->add_option("--channel", o->channel, "link channel: logical channel (checker) or 0 to 7 (ber); default 0")->type_name("C");
+    e->add_option("--method", o->method, "checker or ber (default checker)")->type_name("METHOD")->check(CLI::IsMember({"checker", "ber"}));
+    e->add_option("--dwell", o->dwell, "milliseconds per point (default 1)")->type_name("MS");
+    e->add_option("--png", o->png, "heat map: phase across, voltage step up, BER in colour, the opening outlined")->type_name("PNG");
+    e->add_option("--csv", o->csv, "every point: phase, step, errors, bits, BER")->type_name("FILE");
     e->footer(example("  kavrel eye --channel 2 --png eye.png\n  kavrel eye --method ber --csv eye.csv --json"));
     e->callback([&context, &action, o] { action = [&context, o] { run_eye(context, *o); }; });
 }

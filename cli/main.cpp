@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
     // Global options may also follow the command.
     app.fallthrough();
     app.set_version_flag("--version", "kavrel " KAVREL_VERSION);
-    app.add_option("--serial", g.serial, "board serial (default: the first board found)");
+    app.add_option("--serial", g.serial, "board serial (default: the first board found)")->type_name("S");
     app.add_flag("--virtual", g.virtual_board, "plug a virtual revision-D board, serial VRTL0001, first");
     app.add_flag("--virtual-early", g.virtual_early, "plug a virtual earlier-revision board instead");
-    app.add_option("--virtual-source", g.virtual_source, "the virtual board's capture source description");
-    app.add_option("--virtual-set", g.virtual_settings, "NAME=VALUE setting of the virtual board (repeatable)");
+    app.add_option("--virtual-source", g.virtual_source, "the virtual board's capture source description")->type_name("DESC");
+    app.add_option("--virtual-set", g.virtual_settings, "NAME=VALUE setting of the virtual board (repeatable)")->type_name("NAME=VALUE");
     app.add_option("--virtual-tones", g.virtual_tones,
                    "F/A/R[,F/A/R...]: one tone per channel (cycles per sample, amplitude and noise RMS as "
-                   "fractions of full scale) in the capture's own layout");
+                   "fractions of full scale) in the capture's own layout")->type_name("F/A/R,...");
     app.add_flag("--json", g.json, "print one JSON document on standard output");
     app.add_flag("-q,--quiet", g.quiet, "no progress bars");
     app.add_flag("-v,--verbose", g.verbose, "show what the board library prints (on standard error)");

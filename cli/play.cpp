@@ -137,13 +137,13 @@ void add_play_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<PlayOptions>();
     CLI::App* p = app.add_subcommand("play", "DAC playback of a file (SigMF, .npy, text pattern) or of tones");
     p->add_option("FILE", o->file, "SigMF or .npy capture, or a text pattern (a column per channel, 16-bit scale)");
-    p->add_option("--tone", o->tones, "F[,F...]: coherent tones in Hz, summed");
-    p->add_option("--rate", o->rate, "sample rate in Hz (default 245760000)");
-    p->add_option("-n,--samples", o->samples, "pattern length per channel for --tone (default 65536)");
-    p->add_option("--amplitude", o->amplitude, "total peak of the tones in dBFS (default -1)");
-    p->add_option("--bits", o->bits, "DAC resolution, at most 16 (default 16, or the file's)");
-    p->add_option("--code", o->code, "offset or twos (default offset)")->check(CLI::IsMember({"offset", "twos"}));
-    p->add_option("-c,--channels", o->channels, "channels for --tone or a text pattern (default 1)");
+    p->add_option("--tone", o->tones, "F[,F...]: coherent tones in Hz, summed")->type_name("F,...");
+    p->add_option("--rate", o->rate, "sample rate in Hz (default 245760000)")->type_name("HZ");
+    p->add_option("-n,--samples", o->samples, "pattern length per channel for --tone (default 65536)")->type_name("N");
+    p->add_option("--amplitude", o->amplitude, "total peak of the tones in dBFS (default -1)")->type_name("DBFS");
+    p->add_option("--bits", o->bits, "DAC resolution, at most 16 (default 16, or the file's)")->type_name("N");
+    p->add_option("--code", o->code, "offset or twos (default offset)")->type_name("CODE")->check(CLI::IsMember({"offset", "twos"}));
+    p->add_option("-c,--channels", o->channels, "channels for --tone or a text pattern (default 1)")->type_name("C");
     p->add_flag("--once", o->once, "play once (default: loop)");
     p->add_flag("--trigger", o->trigger, "wait for the hardware trigger input before playing");
     p->footer(example("  kavrel play --tone 10e6,12.5e6 --rate 245.76e6 -n 65536\n"

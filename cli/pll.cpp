@@ -72,9 +72,9 @@ void add_pll_command(CLI::App& app, Context& context, Action& action) {
     CLI::App* p = app.add_subcommand("pll", "clock configuration from a table file");
     p->add_option("TABLE", o->table, "table of words (decimal or 0x hex, blank, comma or line separated; # comments)")
         ->required();
-    p->add_option("--mode", o->mode, "PLL mode 1, 2 or 3 (default 2)");
+    p->add_option("--mode", o->mode, "PLL mode 1, 2 or 3 (default 2)")->type_name("M");
     p->add_option("--counter", o->counter,
-                  "fabric PLL counter setting (default 0x80808; earlier board: the clock-ready flag, default 1)");
+                  "fabric PLL counter setting (default 0x80808; earlier board: the clock-ready flag, default 1)")->type_name("WORD");
     p->footer(example("  kavrel pll rates/3g.txt --mode 2 --counter 0x080808"));
     p->callback([&context, &action, o] { action = [&context, o] { run_pll(context, *o); }; });
 }

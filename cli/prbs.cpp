@@ -37,9 +37,9 @@ void run_prbs(Context& context, const PrbsOptions& o) {
 void add_prbs_command(CLI::App& app, Context& context, Action& action) {
     auto o = std::make_shared<PrbsOptions>();
     CLI::App* p = app.add_subcommand("prbs", "run the PRBS verifier and show its result words");
-    p->add_option("--lanes", o->lanes, "lane setting word written before the run (default 0)");
-    p->add_option("--pattern", o->pattern, "verifier pattern code (default 0)");
-    p->add_option("--duration", o->duration, "milliseconds to run (default 1000)");
+    p->add_option("--lanes", o->lanes, "lane setting word written before the run (default 0)")->type_name("N");
+    p->add_option("--pattern", o->pattern, "verifier pattern code (default 0)")->type_name("CODE");
+    p->add_option("--duration", o->duration, "milliseconds to run (default 1000)")->type_name("MS");
     p->footer(example("  kavrel prbs --pattern 2 --duration 500 --json"));
     p->callback([&context, &action, o] { action = [&context, o] { run_prbs(context, *o); }; });
 }

@@ -104,7 +104,7 @@ void add_reg_command(CLI::App& app, Context& context, Action& action) {
     CLI::App* write = reg->add_subcommand("write", "write VALUE to the register at ADDR");
     write->add_option("ADDR", o->address, "register address")->required();
     write->add_option("VALUE", o->value, "value (0x hex or decimal)")->required();
-    write->add_option("--bytes", o->bytes, "bytes to write, most significant first (1 to 4, default 4)");
+    write->add_option("--bytes", o->bytes, "bytes to write, most significant first (1 to 4, default 4)")->type_name("N");
     write->footer(example("  kavrel reg write 0x420004 0x8"));
     write->callback([&context, &action, o] { action = [&context, o] { run_write(context, *o); }; });
 }

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 namespace kavrel::tool {
 
 namespace {
@@ -11,6 +13,16 @@ BoardLibrary load(Revision revision, const char* file, std::string& error, bool&
     // RTLD_LOCAL: the other revision's library may be loaded too, and each
     // must keep calling its own exports.
     void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    // A sanitizer's dlopen is not the program's own, so the program's
+    // run path is not searched: the library folder beside the program's
+    // bin/, then the build tree's folder.
+    if (handle == nullptr) {
+        std::error_code ec;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (!ec) handle = dlopen((program.parent_path() / "../lib" / file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (handle == nullptr)
+        handle = dlopen((std::string(KAVREL_BRDCTL_BUILD_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
         error = std::string("cannot load the board library ") + file + ": " + (why ? why : "unknown reason");
