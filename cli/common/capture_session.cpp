@@ -28,17 +28,6 @@ int32_t trigger_mode(TriggerSource t) {
     return 2;
 }
 
-// Words the capture occupies, as the capture start rounds it.
-uint64_t capture_words(const CaptureRequest& r) {
-    const uint64_t total = uint64_t{r.samples} * static_cast<uint64_t>(r.channels);
-    uint64_t words = total, group = static_cast<uint64_t>(r.channels);
-    if (bit_packed(r.bits)) {
-        group = 2 * static_cast<uint64_t>(r.channels);
-        words = (total + static_cast<uint64_t>(r.channels) - 1) / static_cast<uint64_t>(r.channels) * group;
-    }
-    const uint64_t block = std::lcm(kCaptureBlockWords, group);
-    return (words + block - 1) / block * block;
-}
 
 }  // namespace
 
@@ -200,12 +189,23 @@ int32_t run_capture(const BoardLibrary& library, const CaptureRequest& r, const 
         if (library.stop) library.stop();
         return KAVREL_BEYOND_LIMITS;
     }
-    // A channel's region must hold what one readback call delivers; the
-    // whole capture's share is a safe bound.
+    // Each readback call writes channel c's samples at `dest + c * stride`.
+    // The library delivers a channel's share rounded to an even count: for an
+    // even count, dest at the next free column of the target's rows puts the
+    // samples in place (no second copy) and the codes are converted where they
+    // are; an odd count goes through a staging area one sample wider per row.
     const size_t entries_per_sample = wide ? 2 : 1;
-    const uint64_t words = capture_words(r);
-    const size_t stride = static_cast<size_t>(words / static_cast<uint64_t>(r.channels)) * entries_per_sample;
-    std::vector<uint16_t> buffer(stride * static_cast<size_t>(r.channels));
+    const bool in_place = r.samples % 2 == 0;
+    const size_t stride = (size_t{r.samples} + (in_place ? 0 : 1)) * entries_per_sample;
+    if (stride > static_cast<size_t>(INT32_MAX)) {
+        error = "a channel of " + std::to_string(r.samples) + " samples is beyond what one readback addresses";
+        if (library.stop) library.stop();
+        return KAVREL_BEYOND_LIMITS;
+    }
+    std::vector<uint16_t> staging(in_place ? 0 : stride * static_cast<size_t>(r.channels));
+    uint16_t* const rows = !in_place ? staging.data()
+                           : wide    ? reinterpret_cast<uint16_t*>(target.wide)
+                                     : reinterpret_cast<uint16_t*>(target.narrow);
     const std::vector<int32_t> pattern = [&] {
         std::vector<int32_t> p(static_cast<size_t>(r.channels));
         std::iota(p.begin(), p.end(), 1);
@@ -220,20 +220,21 @@ int32_t run_capture(const BoardLibrary& library, const CaptureRequest& r, const 
         const uint32_t before = delivered_total;
         const int32_t s = library.read_to_memory(
             "", nullptr, nullptr, nullptr, pattern.data(), static_cast<int32_t>(pattern.size()), nullptr, nullptr, 0,
-            deadline.remaining_ms(), &kept, &delivered_total, &legacy, &open_failure, &more, 0, buffer.data(),
-            static_cast<int32_t>(stride));
+            deadline.remaining_ms(), &kept, &delivered_total, &legacy, &open_failure, &more, 0,
+            rows + filled * entries_per_sample, static_cast<int32_t>(stride));
         if (s != KAVREL_OK) return fail(library, s, "readback", error);
         const size_t this_call = (delivered_total - before) / static_cast<uint32_t>(r.channels);
         const size_t take = std::min<size_t>(this_call, r.samples - filled);
         for (size_t c = 0; c < static_cast<size_t>(r.channels); ++c) {
-            const uint16_t* from = buffer.data() + c * stride;
+            const uint16_t* codes = rows + c * stride + filled * entries_per_sample;
             const size_t at = c * r.samples + filled;
+            // Each code is read before its value is stored over it (in place).
             for (size_t i = 0; i < take; ++i) {
                 if (wide) {
-                    const uint32_t code = from[2 * i] | uint32_t{from[2 * i + 1]} << 16;
+                    const uint32_t code = codes[2 * i] | uint32_t{codes[2 * i + 1]} << 16;
                     target.wide[at + i] = converter_value(code, r.bits, r.code);
                 } else {
-                    target.narrow[at + i] = static_cast<int16_t>(converter_value(from[i], r.bits, r.code));
+                    target.narrow[at + i] = static_cast<int16_t>(converter_value(codes[i], r.bits, r.code));
                 }
             }
         }

@@ -33,8 +33,6 @@ PROGRAM = textwrap.dedent(
 )
 
 
-@pytest.mark.xfail(strict=True, reason="the shared capture path (kavrel_tool run_capture) reads back into a buffer "
-                   "of the whole capture and converts from it into the array: a second copy")
 def test_capture_of_2_24_samples_holds_the_data_once():
     result = subprocess.run([sys.executable, "-c", PROGRAM], capture_output=True, text=True, env=os.environ,
                             check=True)

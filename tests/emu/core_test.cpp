@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "emu/transport.h"
+#include "emu/transport/fx3_transport.h"
 #include "kavrel/emu.h"
 
 namespace {
