@@ -6,7 +6,9 @@
 
 #include "cli/common/status_text.h"
 #include "cli/numbers.h"
+#ifdef KAVREL_VIRTUAL_BACKENDS
 #include "kavrel/emu.h"
+#endif
 
 namespace kavrel::cli {
 
@@ -28,6 +30,9 @@ void Context::plug_virtual_boards() {
         throw UsageError("--virtual-source and --virtual-tones both set the capture source: choose one");
     if (!any) return;
     (void)virtual_tones();  // a malformed list is found before anything is plugged
+#ifndef KAVREL_VIRTUAL_BACKENDS
+    throw Failure("this build has no virtual boards (KAVREL_VIRTUAL_BACKENDS=OFF)");
+#else
     virtual_board_ = kavrel_emu_plug(kVirtualSerial, o.virtual_board ? kRevisionD : kEarlyRevision);
     if (virtual_board_ < 0) throw Failure("cannot plug a virtual board");
     if (!o.virtual_source.empty() && kavrel_emu_set_source(virtual_board_, o.virtual_source.c_str()) != 0)
@@ -41,6 +46,7 @@ void Context::plug_virtual_boards() {
         if (kavrel_emu_set(virtual_board_, name.c_str(), value) != 0)
             throw UsageError("--virtual-set: the virtual board has no setting '" + name + "'");
     }
+#endif
 }
 
 std::vector<tool::VirtualTone> Context::virtual_tones() const {
@@ -77,9 +83,11 @@ void Context::set_virtual_capture_source(const tool::CaptureRequest& request) {
     if (tones.size() > static_cast<size_t>(request.channels))
         throw UsageError("--virtual-tones gives " + std::to_string(tones.size()) + " tones for " +
                          std::to_string(request.channels) + " channels");
+#ifdef KAVREL_VIRTUAL_BACKENDS
     const std::string source = tool::virtual_tones_source(request, tones);
     if (kavrel_emu_set_source(virtual_board_, source.c_str()) != 0)
         throw UsageError("--virtual-tones: the virtual board does not take '" + source + "'");
+#endif
 }
 
 tool::OpenBoard& Context::board() {
