@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capconsole/builtin_settings.h"
 #include "kavrel/brdctl.h"
 #include "kavrel/emu.h"
 #include "kavrel/ftdi_d2xx.h"
+#include "support/usbfs_face.h"
 #include "sweep/flow_steps.h"
 
 namespace {
@@ -42,8 +44,10 @@ TEST_F(EarlierBoardFaults, AFailedBridgeWriteLeavesTheNextClockConfigurationWork
     FT_HANDLE port_a = 0;
     ASSERT_EQ(FT_OpenEx("EARLY001A", FT_OPEN_BY_SERIAL_NUMBER, &port_a), FT_OK);
     ASSERT_EQ(FT_SetBitMode(port_a, 0xFB, FT_BITMODE_SYNC_BITBANG), FT_OK);
-    for (const char* kind : {"ftdi_write", "ftdi_write_error", "ftdi_read_short", "spi_idle"}) {
-        ASSERT_EQ(kavrel_emu_fault(board, kind, 0, 1), 0);
+    for (const std::string_view kind : {"ftdi_write", "ftdi_write_error", "ftdi_read_short", "spi_idle"}) {
+        // libftdi1 sends the rest of a partial write: only the virtual face shows one.
+        if (kind == "ftdi_write" && kavrel::test::usbfs_face()) continue;
+        ASSERT_EQ(kavrel_emu_fault(board, kind.data(), 0, 1), 0);
         EXPECT_NE(configure_clock(), 0) << kind;
         EXPECT_EQ(configure_clock(), 0) << "after " << kind;
     }
