@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kWordBits = 16;
 constexpr int kPackedFieldBits = 32;
-constexpr uint64_t kCaptureBlockWords = 32768;
 constexpr int32_t kTriggerSeen = 8;
 constexpr int32_t kIgnoredConfigWord = 132;
 constexpr auto kTriggerPollPause = std::chrono::milliseconds(1);
