@@ -56,6 +56,11 @@ private:
     // `line` past them and returns how many.
     size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                         size_t max_lines);
+    size_t simple_lines_vector(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                               size_t max_lines);
+    template <class Masks>
+    size_t scan_simple_lines(const char*& line, const char* data_end, const char* safe_end,
+                                                    int32_t* out, size_t max_lines, const Masks& classify);
     // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
     const char* any_line(const char* line, const char* data_end, int32_t* values) const;
@@ -70,7 +75,8 @@ private:
     std::FILE* file_;
     uint32_t values_per_line_;
     CharClass class_[256];
-    bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
+    bool plain_digits_;
+    bool bit_instructions_ = false;  // the vector loop: the CPU has AVX2 and the bit instructions  // no digit is a delimiter: digits can be read eight at a time
     TextClassifier classifier_;
     std::vector<char> buffer_;
     size_t begin_ = 0;
