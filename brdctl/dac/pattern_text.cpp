@@ -31,6 +31,12 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 struct ClassifierMasks {
     const TextClassifier& classifier;
     TextMasks operator()(const char* p) const { return classifier.classify(p); }
+    // parsed[i] := the value of aligned digits digits[i], negated where
+    // negative[i] is all ones, for i below count.
+    static void values(const uint64_t* digits, const int32_t* negative, int32_t* parsed, unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            parsed[i] = (static_cast<int32_t>(aligned_value(digits[i])) ^ negative[i]) - negative[i];
+    }
 };
 
 #ifdef KAVREL_TEXT_VECTORS
@@ -40,6 +46,24 @@ struct Avx2Masks {
     __attribute__((target("avx2"))) TextMasks operator()(const char* p) const {
         if (classifier.kernel() != TextKernel::kAvx2) return classifier.classify(p);
         return classify_avx2(p, classifier.vector_set(), classifier.vector_set_size());
+    }
+    // Four numbers at a time (the arrays hold whole groups of four): digit
+    // pairs, then groups of four, then of eight, by multiply-adds.
+    __attribute__((target("avx2"))) static void values(const uint64_t* digits, const int32_t* negative, int32_t* parsed,
+                                                       unsigned count) {
+        const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
+        const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // words 100, 1
+        const __m256i ten_thousands = _mm256_set1_epi32(0x00012710);  // words 10000, 1
+        for (unsigned i = 0; i < count; i += 4) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i));
+            const __m256i pairs = _mm256_maddubs_epi16(t, tens);
+            const __m256i fours = _mm256_madd_epi16(pairs, hundreds);
+            const __m256i eights = _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), ten_thousands);
+            // Numbers 0, 1 in the low lane's first two words, 2, 3 in the high one's.
+            const __m128i v = _mm256_castsi256_si128(_mm256_permute4x64_epi64(eights, 0x08));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(negative + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(parsed + i), _mm_sub_epi32(_mm_xor_si128(v, m), m));
+        }
     }
 };
 
@@ -121,7 +145,10 @@ inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char
     int32_t* values = out;
     uint32_t k = 0;  // values of the current line so far
     size_t lines = 0;
-    int32_t parsed[65];
+    // At most 32 numbers start in a window.
+    uint64_t digits[68];
+    int32_t negative[68];
+    int32_t parsed[68];
     for (;;) {
         // A sign right before a digit and right after a delimiter or a line
         // start; a carriage return right before a line feed; nothing else
@@ -135,16 +162,18 @@ inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char
         // Every number that starts in the window, without a branch; one of
         // more than eight digits marks its start as bad.
         unsigned count = 0;
-        for (uint64_t s = starts; s != 0; s &= s - 1) {
+        for (uint64_t s = starts; s != 0; s &= s - 1, ++count) {
             const auto e = static_cast<unsigned>(std::countr_zero(s));
             const uint64_t run = cur.digit >> e | (next.digit << 1) << (63 - e);
             const auto n = static_cast<unsigned>(std::countr_one(run));
             bad |= static_cast<uint64_t>(n > 8) << e;
-            const auto magnitude = static_cast<int64_t>(digits_value(load_characters(window + e), std::min(n, 8u)));
-            const auto negative = static_cast<int64_t>(minus_at >> e & 1);
-            parsed[count++] = static_cast<int32_t>((magnitude ^ -negative) + negative);
+            digits[count] = aligned_digits(load_characters(window + e), std::min(n, 8u));
+            negative[count] = -static_cast<int32_t>(minus_at >> e & 1);
         }
-        parsed[count] = 0;  // read, never used, when a line takes no more
+        // Whole groups of four, and one more value: read, never used, when
+        // a line takes no more.
+        for (unsigned i = count; i < count + 4; ++i) digits[i] = 0, negative[i] = 0;
+        classify.values(digits, negative, parsed, count + 1);
         const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
         // The numbers of each line that ends here go to it, at most a.
         unsigned taken = 0;

@@ -103,13 +103,20 @@ inline unsigned leading_digits(uint64_t word) {
     return non_digit ? static_cast<unsigned>(std::countr_zero(non_digit)) / 8 : 8;
 }
 
-// The value of the first n (1 to 8) characters of the word, all digits.
-inline uint64_t digits_value(uint64_t word, unsigned n) {
-    uint64_t t = (word - 0x30 * kByteOnes) << (8 * (8 - n));  // later characters out, leading zeros in
+// The digit values (0 to 9) of the first n (1 to 8) characters of the word,
+// all digits, moved to its top with zeros below: the last digit in the
+// highest byte.
+inline uint64_t aligned_digits(uint64_t word, unsigned n) { return (word - 0x30 * kByteOnes) << (8 * (8 - n)); }
+
+// The number that aligned digits give.
+inline uint64_t aligned_value(uint64_t t) {
     t = t * 10 + (t >> 8);
     t = (((t & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
          (((t >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
     return t;
 }
+
+// The value of the first n (1 to 8) characters of the word, all digits.
+inline uint64_t digits_value(uint64_t word, unsigned n) { return aligned_value(aligned_digits(word, n)); }
 
 }  // namespace kavrel::brdctl
