@@ -6,6 +6,14 @@
 #include <limits>
 
 
+// The number loop of a window does all of a number's work in one pass;
+// GCC's loop distribution would split it into a pass per array.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KAVREL_ONE_PASS __attribute__((optimize("no-tree-loop-distribution")))
+#else
+#define KAVREL_ONE_PASS
+#endif
+
 namespace kavrel::brdctl {
 
 namespace {
@@ -68,8 +76,7 @@ struct Avx2Masks {
 };
 
 bool has_bit_instructions() {
-    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
-           __builtin_cpu_supports("lzcnt");
+    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 #endif
 
@@ -115,7 +122,7 @@ void PatternTextReader::refill() {
 }
 
 
-size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+KAVREL_ONE_PASS size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                                        size_t max_lines) {
 #ifdef KAVREL_TEXT_VECTORS
     if (bit_instructions_) return simple_lines_vector(line, data_end, safe_end, out, max_lines);
@@ -126,14 +133,15 @@ size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, 
 #ifdef KAVREL_TEXT_VECTORS
 // The same loop built for the CPU's bit instructions (counting, shifts) with
 // the AVX2 masks inline.
-__attribute__((target("avx2,bmi,bmi2,popcnt,lzcnt"), flatten)) size_t PatternTextReader::simple_lines_vector(
+KAVREL_ONE_PASS __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) size_t
+PatternTextReader::simple_lines_vector(
     const char*& line, const char* data_end, const char* safe_end, int32_t* out, size_t max_lines) {
     return scan_simple_lines(line, data_end, safe_end, out, max_lines, Avx2Masks{classifier_});
 }
 #endif
 
 template <class Masks>
-inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char* data_end, const char* safe_end,
+KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char* data_end, const char* safe_end,
                                                    int32_t* out, size_t max_lines, const Masks& classify) {
     const uint32_t a = values_per_line_;
     const char* window = line;
@@ -146,9 +154,10 @@ inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char
     uint32_t k = 0;  // values of the current line so far
     size_t lines = 0;
     // At most 32 numbers start in a window.
-    uint64_t digits[68];
-    int32_t negative[68];
-    int32_t parsed[68];
+    constexpr unsigned kParsedPadding = kMaxValuesPerLine + 4;
+    uint64_t digits[32 + kParsedPadding];
+    int32_t negative[32 + kParsedPadding];
+    int32_t parsed[32 + kParsedPadding];
     for (;;) {
         // A sign right before a digit and right after a delimiter or a line
         // start; a carriage return right before a line feed; nothing else
@@ -170,10 +179,10 @@ inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char
             digits[count] = aligned_digits(load_characters(window + e), std::min(n, 8u));
             negative[count] = -static_cast<int32_t>(minus_at >> e & 1);
         }
-        // Whole groups of four, and one more value: read, never used, when
-        // a line takes no more.
-        for (unsigned i = count; i < count + 4; ++i) digits[i] = 0, negative[i] = 0;
-        classify.values(digits, negative, parsed, count + 1);
+        // Whole groups of four, and zeros after the numbers for the fixed
+        // copy of a line and for the value a line reads but does not take.
+        for (unsigned i = count; i < count + kParsedPadding; ++i) digits[i] = 0, negative[i] = 0;
+        classify.values(digits, negative, parsed, count + kParsedPadding - 3);
         const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
         // The numbers of each line that ends here go to it, at most a.
         unsigned taken = 0;
@@ -185,10 +194,17 @@ inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char
                 return lines;
             }
             const auto upto = static_cast<unsigned>(std::popcount(starts & ((uint64_t{1} << e) - 1)));
-            for (; k < a; ++k) {
-                const bool more = taken < upto;
-                values[k] = more ? parsed[taken] : 0;
-                taken += more;
+            if (k == 0 && upto - taken >= a && lines * a + kMaxValuesPerLine <= max_lines * a) {
+                // A whole line of this window, not near the end of `out`:
+                // one copy of fixed size, the values past a overwritten by
+                // the next lines.
+                std::memcpy(values, parsed + taken, kMaxValuesPerLine * sizeof(int32_t));
+            } else {
+                for (; k < a; ++k) {
+                    const bool more = taken < upto;
+                    values[k] = more ? parsed[taken] : 0;
+                    taken += more;
+                }
             }
             taken = upto;
             ++lines;
