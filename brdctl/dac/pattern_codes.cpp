@@ -47,7 +47,8 @@ template <bool kScaled>
 
 template <bool kScaled>
 void convert_run(int32_t* values, size_t n, int32_t multiplier, double factor, int32_t offset, uint32_t keep) {
-    for (size_t i = 0; i < n; ++i) values[i] = code_of<kScaled>(multiplied(values[i], multiplier), factor, offset, keep);
+    for (size_t i = 0; i < n; ++i)
+        values[i] = code_of<kScaled>(multiplied(values[i], multiplier), factor, offset, keep);
 }
 
 template <bool kScaled>

@@ -121,9 +121,8 @@ void PatternTextReader::refill() {
     buffer_[end_] = '\n';
 }
 
-
-KAVREL_ONE_PASS size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
-                                       size_t max_lines) {
+KAVREL_ONE_PASS size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end,
+                                                       int32_t* out, size_t max_lines) {
 #ifdef KAVREL_TEXT_VECTORS
     if (bit_instructions_) return simple_lines_vector(line, data_end, safe_end, out, max_lines);
 #endif
@@ -133,16 +132,16 @@ KAVREL_ONE_PASS size_t PatternTextReader::simple_lines(const char*& line, const 
 #ifdef KAVREL_TEXT_VECTORS
 // The same loop built for the CPU's bit instructions (counting, shifts) with
 // the AVX2 masks inline.
-KAVREL_ONE_PASS __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) size_t
-PatternTextReader::simple_lines_vector(
+KAVREL_ONE_PASS __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) size_t PatternTextReader::simple_lines_vector(
     const char*& line, const char* data_end, const char* safe_end, int32_t* out, size_t max_lines) {
     return scan_simple_lines(line, data_end, safe_end, out, max_lines, Avx2Masks{classifier_});
 }
 #endif
 
 template <class Masks>
-KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char* data_end, const char* safe_end,
-                                                   int32_t* out, size_t max_lines, const Masks& classify) {
+KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char* data_end,
+                                                                   const char* safe_end, int32_t* out, size_t max_lines,
+                                                                   const Masks& classify) {
     const uint32_t a = values_per_line_;
     const char* window = line;
     TextMasks cur = classify(window), next = classify(window + 64);

@@ -10,10 +10,14 @@
 //
 // The file is read in large blocks. Lines of signed numbers of up to eight
 // digits between delimiters, the usual ones, are parsed from character
-// class masks (text_masks.h); every other line by a character loop that
-// looks no further than its own read, so a long line costs time in
-// proportion to its length. Digits are read eight characters at a time in
-// a 64-bit word (first character in the lowest byte).
+// class masks (text_masks.h), 64 characters at a time: every number that
+// starts in the window is read in one pass without a branch (its digits
+// moved to the top of a 64-bit word, turned into values four at a time on
+// AVX2), then each line that ends in the window takes its values. Every
+// other line goes by a character loop that looks no further than its own
+// read, so a long line costs time in proportion to its length. Digits are
+// read eight characters at a time in a 64-bit word (first character in the
+// lowest byte).
 #pragma once
 
 #include <bit>
@@ -56,11 +60,13 @@ private:
     // `line` past them and returns how many.
     size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                         size_t max_lines);
+    // The same, built for AVX2 and the bit instructions.
     size_t simple_lines_vector(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                                size_t max_lines);
+    // Their loop, with the masks and the digit values of `Masks`.
     template <class Masks>
-    size_t scan_simple_lines(const char*& line, const char* data_end, const char* safe_end,
-                                                    int32_t* out, size_t max_lines, const Masks& classify);
+    size_t scan_simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                             size_t max_lines, const Masks& classify);
     // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
     const char* any_line(const char* line, const char* data_end, int32_t* values) const;
@@ -75,8 +81,8 @@ private:
     std::FILE* file_;
     uint32_t values_per_line_;
     CharClass class_[256];
-    bool plain_digits_;
-    bool bit_instructions_ = false;  // the vector loop: the CPU has AVX2 and the bit instructions  // no digit is a delimiter: digits can be read eight at a time
+    bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
+    bool bit_instructions_ = false;  // the vector loop: the CPU has AVX2 and the bit instructions
     TextClassifier classifier_;
     std::vector<char> buffer_;
     size_t begin_ = 0;

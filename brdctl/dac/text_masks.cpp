@@ -10,7 +10,8 @@ __attribute__((target("avx512f,avx512bw"))) uint64_t avx512_mask(__m512i v, char
     return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) RawTextMasks classify_avx512(const char* text, const char* set, int set_size) {
+__attribute__((target("avx512f,avx512bw"))) RawTextMasks classify_avx512(const char* text, const char* set,
+                                                                         int set_size) {
     const __m512i v = _mm512_loadu_si512(text);
     RawTextMasks r{};
     r.line_feed = avx512_mask(v, '\n');

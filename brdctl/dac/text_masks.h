@@ -48,7 +48,8 @@ inline TextMasks finish_masks(const RawTextMasks& r) {
 
 #ifdef KAVREL_TEXT_VECTORS
 
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t avx2_byte_mask(__m256i low, __m256i high, char c) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline uint64_t avx2_byte_mask(__m256i low, __m256i high,
+                                                                                      char c) {
     const __m256i v = _mm256_set1_epi8(c);
     const auto lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, v)));
     const auto hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, v)));
@@ -63,7 +64,8 @@ inline TextMasks finish_masks(const RawTextMasks& r) {
 
 // The AVX2 kernel, inline so that a caller built for AVX2 keeps the masks
 // in registers.
-[[gnu::always_inline]] __attribute__((target("avx2"))) inline TextMasks classify_avx2(const char* text, const char* set, int set_size) {
+[[gnu::always_inline]] __attribute__((target("avx2"))) inline TextMasks classify_avx2(const char* text, const char* set,
+                                                                                      int set_size) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
     RawTextMasks r{};
