@@ -6,14 +6,6 @@
 #include <limits>
 
 
-// The number loop of a window does all of a number's work in one pass;
-// GCC's loop distribution would split it into a pass per array.
-#if defined(__GNUC__) && !defined(__clang__)
-#define KAVREL_ONE_PASS __attribute__((optimize("no-tree-loop-distribution")))
-#else
-#define KAVREL_ONE_PASS
-#endif
-
 namespace kavrel::brdctl {
 
 namespace {
@@ -33,53 +25,6 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
     return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
-
-// The class masks of the portable loop, or of whichever vector kernel the
-// classifier picked (out of line).
-struct ClassifierMasks {
-    const TextClassifier& classifier;
-    TextMasks operator()(const char* p) const { return classifier.classify(p); }
-    // parsed[i] := the value of aligned digits digits[i], negated where
-    // negative[i] is all ones, for i below count.
-    static void values(const uint64_t* digits, const int32_t* negative, int32_t* parsed, unsigned count) {
-        for (unsigned i = 0; i < count; ++i)
-            parsed[i] = (static_cast<int32_t>(aligned_value(digits[i])) ^ negative[i]) - negative[i];
-    }
-};
-
-#ifdef KAVREL_TEXT_VECTORS
-// The AVX2 kernel inline, where it is the classifier's.
-struct Avx2Masks {
-    const TextClassifier& classifier;
-    __attribute__((target("avx2"))) TextMasks operator()(const char* p) const {
-        if (classifier.kernel() != TextKernel::kAvx2) return classifier.classify(p);
-        return classify_avx2(p, classifier.vector_set(), classifier.vector_set_size());
-    }
-    // Four numbers at a time (the arrays hold whole groups of four): digit
-    // pairs, then groups of four, then of eight, by multiply-adds.
-    __attribute__((target("avx2"))) static void values(const uint64_t* digits, const int32_t* negative, int32_t* parsed,
-                                                       unsigned count) {
-        const __m256i tens = _mm256_set1_epi16(0x010A);          // bytes 10, 1
-        const __m256i hundreds = _mm256_set1_epi32(0x00010064);  // words 100, 1
-        const __m256i ten_thousands = _mm256_set1_epi32(0x00012710);  // words 10000, 1
-        for (unsigned i = 0; i < count; i += 4) {
-            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + i));
-            const __m256i pairs = _mm256_maddubs_epi16(t, tens);
-            const __m256i fours = _mm256_madd_epi16(pairs, hundreds);
-            const __m256i eights = _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), ten_thousands);
-            // Numbers 0, 1 in the low lane's first two words, 2, 3 in the high one's.
-            const __m128i v = _mm256_castsi256_si128(_mm256_permute4x64_epi64(eights, 0x08));
-            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(negative + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(parsed + i), _mm_sub_epi32(_mm_xor_si128(v, m), m));
-        }
-    }
-};
-
-bool has_bit_instructions() {
-    return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-}
-#endif
-
 }  // namespace
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
@@ -97,9 +42,6 @@ PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiter
     // The line feed ends its line whatever the set says, and a NUL ends the text.
     class_[static_cast<uint8_t>('\n')] = kLineFeed;
     class_[0] = kEnd;
-#ifdef KAVREL_TEXT_VECTORS
-    bit_instructions_ = vector && classifier_.kernel() != TextKernel::kPortable && has_bit_instructions();
-#endif
     plain_digits_ = std::all_of(class_ + '0', class_ + '9' + 1, [](CharClass k) { return k == kDigit; });
 }
 
@@ -121,42 +63,19 @@ void PatternTextReader::refill() {
     buffer_[end_] = '\n';
 }
 
-KAVREL_ONE_PASS size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end,
-                                                       int32_t* out, size_t max_lines) {
-#ifdef KAVREL_TEXT_VECTORS
-    if (bit_instructions_) return simple_lines_vector(line, data_end, safe_end, out, max_lines);
-#endif
-    return scan_simple_lines(line, data_end, safe_end, out, max_lines, ClassifierMasks{classifier_});
-}
-
-#ifdef KAVREL_TEXT_VECTORS
-// The same loop built for the CPU's bit instructions (counting, shifts) with
-// the AVX2 masks inline.
-KAVREL_ONE_PASS __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) size_t PatternTextReader::simple_lines_vector(
-    const char*& line, const char* data_end, const char* safe_end, int32_t* out, size_t max_lines) {
-    return scan_simple_lines(line, data_end, safe_end, out, max_lines, Avx2Masks{classifier_});
-}
-#endif
-
-template <class Masks>
-KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& line, const char* data_end,
-                                                                   const char* safe_end, int32_t* out, size_t max_lines,
-                                                                   const Masks& classify) {
+size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                                       size_t max_lines) {
     const uint32_t a = values_per_line_;
     const char* window = line;
-    TextMasks cur = classify(window), next = classify(window + 64);
+    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
     uint64_t separator_before = 1;  // what precedes a line start ends an item
     uint64_t digit_before = 0;
     uint64_t minus_before = 0;
     const char* line_start = line;
     int32_t* values = out;
-    uint32_t k = 0;  // values of the current line so far
+    uint32_t k = 0;
+    bool line_bad = false;  // something in the line needs the character loop
     size_t lines = 0;
-    // At most 32 numbers start in a window.
-    constexpr unsigned kParsedPadding = kMaxValuesPerLine + 4;
-    uint64_t digits[32 + kParsedPadding];
-    int32_t negative[32 + kParsedPadding];
-    int32_t parsed[32 + kParsedPadding];
     for (;;) {
         // A sign right before a digit and right after a delimiter or a line
         // start; a carriage return right before a line feed; nothing else
@@ -164,48 +83,27 @@ KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& 
         const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
         const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
         const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
-        uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
-        const uint64_t starts = cur.digit & ~(cur.digit << 1 | digit_before);
-        const uint64_t minus_at = cur.minus << 1 | minus_before;
-        // Every number that starts in the window, without a branch; one of
-        // more than eight digits marks its start as bad.
-        unsigned count = 0;
-        for (uint64_t s = starts; s != 0; s &= s - 1, ++count) {
-            const auto e = static_cast<unsigned>(std::countr_zero(s));
-            const uint64_t run = cur.digit >> e | (next.digit << 1) << (63 - e);
-            const auto n = static_cast<unsigned>(std::countr_one(run));
-            bad |= static_cast<uint64_t>(n > 8) << e;
-            digits[count] = aligned_digits(load_characters(window + e), std::min(n, 8u));
-            negative[count] = -static_cast<int32_t>(minus_at >> e & 1);
-        }
-        // Whole groups of four, and zeros after the numbers for the fixed
-        // copy of a line and for the value a line reads but does not take.
-        for (unsigned i = count; i < count + kParsedPadding; ++i) digits[i] = 0, negative[i] = 0;
-        classify.values(digits, negative, parsed, count + kParsedPadding - 3);
+        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
         const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
-        // The numbers of each line that ends here go to it, at most a.
-        unsigned taken = 0;
-        for (uint64_t feeds = cur.line_feed; feeds != 0; feeds &= feeds - 1) {
-            const auto e = static_cast<unsigned>(std::countr_zero(feeds));
+        const uint64_t starts = cur.digit & ~(cur.digit << 1 | digit_before);
+        for (uint64_t events = starts | cur.line_feed; events != 0; events &= events - 1) {
+            const auto e = static_cast<unsigned>(std::countr_zero(events));
             const char* at = window + e;
-            if (first_bad < e || at - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+            if ((cur.digit >> e & 1) != 0) {
+                const uint64_t run = e ? cur.digit >> e | next.digit << (64 - e) : cur.digit;
+                const auto n = static_cast<unsigned>(std::countr_one(run));
+                if (n > 8) line_bad = true;
+                if (line_bad || k == a) continue;
+                const auto magnitude = static_cast<int64_t>(digits_value(load_characters(at), n));
+                const auto negative = static_cast<int64_t>((cur.minus << 1 | minus_before) >> e & 1);
+                values[k++] = static_cast<int32_t>((magnitude ^ -negative) + negative);
+                continue;
+            }
+            if (line_bad || first_bad < e || at - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
                 line = line_start;
                 return lines;
             }
-            const auto upto = static_cast<unsigned>(std::popcount(starts & ((uint64_t{1} << e) - 1)));
-            if (k == 0 && upto - taken >= a && lines * a + kMaxValuesPerLine <= max_lines * a) {
-                // A whole line of this window, not near the end of `out`:
-                // one copy of fixed size, the values past a overwritten by
-                // the next lines.
-                std::memcpy(values, parsed + taken, kMaxValuesPerLine * sizeof(int32_t));
-            } else {
-                for (; k < a; ++k) {
-                    const bool more = taken < upto;
-                    values[k] = more ? parsed[taken] : 0;
-                    taken += more;
-                }
-            }
-            taken = upto;
+            for (; k < a; ++k) values[k] = 0;
             ++lines;
             values += a;
             k = 0;
@@ -218,17 +116,17 @@ KAVREL_ONE_PASS inline size_t PatternTextReader::scan_simple_lines(const char*& 
         }
         // A bad character after the window's last line feed is in the line
         // that goes on; a line longer than a read is the loop's.
+        if (first_bad < 64) line_bad = true;
         window += 64;
-        if (first_bad < 64 || window - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
+        if (line_bad || window - line_start >= static_cast<std::ptrdiff_t>(kPatternLineRead)) {
             line = line_start;
             return lines;
         }
-        for (; k < a && taken < count; ++k) values[k] = parsed[taken++];
         separator_before = (cur.delimiter | cur.line_feed) >> 63;
         digit_before = cur.digit >> 63;
         minus_before = cur.minus >> 63;
         cur = next;
-        next = classify(window + 64);
+        next = classifier_.classify(window + 64);
     }
 }
 

@@ -10,14 +10,10 @@
 //
 // The file is read in large blocks. Lines of signed numbers of up to eight
 // digits between delimiters, the usual ones, are parsed from character
-// class masks (text_masks.h), 64 characters at a time: every number that
-// starts in the window is read in one pass without a branch (its digits
-// moved to the top of a 64-bit word, turned into values four at a time on
-// AVX2), then each line that ends in the window takes its values. Every
-// other line goes by a character loop that looks no further than its own
-// read, so a long line costs time in proportion to its length. Digits are
-// read eight characters at a time in a 64-bit word (first character in the
-// lowest byte).
+// class masks (text_masks.h); every other line by a character loop that
+// looks no further than its own read, so a long line costs time in
+// proportion to its length. Digits are read eight characters at a time in
+// a 64-bit word (first character in the lowest byte).
 #pragma once
 
 #include <bit>
@@ -60,13 +56,6 @@ private:
     // `line` past them and returns how many.
     size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                         size_t max_lines);
-    // The same, built for AVX2 and the bit instructions.
-    size_t simple_lines_vector(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
-                               size_t max_lines);
-    // Their loop, with the masks and the digit values of `Masks`.
-    template <class Masks>
-    size_t scan_simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
-                             size_t max_lines, const Masks& classify);
     // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
     const char* any_line(const char* line, const char* data_end, int32_t* values) const;
@@ -82,7 +71,6 @@ private:
     uint32_t values_per_line_;
     CharClass class_[256];
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
-    bool bit_instructions_ = false;  // the vector loop: the CPU has AVX2 and the bit instructions
     TextClassifier classifier_;
     std::vector<char> buffer_;
     size_t begin_ = 0;
@@ -109,20 +97,13 @@ inline unsigned leading_digits(uint64_t word) {
     return non_digit ? static_cast<unsigned>(std::countr_zero(non_digit)) / 8 : 8;
 }
 
-// The digit values (0 to 9) of the first n (1 to 8) characters of the word,
-// all digits, moved to its top with zeros below: the last digit in the
-// highest byte.
-inline uint64_t aligned_digits(uint64_t word, unsigned n) { return (word - 0x30 * kByteOnes) << (8 * (8 - n)); }
-
-// The number that aligned digits give.
-inline uint64_t aligned_value(uint64_t t) {
+// The value of the first n (1 to 8) characters of the word, all digits.
+inline uint64_t digits_value(uint64_t word, unsigned n) {
+    uint64_t t = (word - 0x30 * kByteOnes) << (8 * (8 - n));  // later characters out, leading zeros in
     t = t * 10 + (t >> 8);
     t = (((t & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
          (((t >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
     return t;
 }
-
-// The value of the first n (1 to 8) characters of the word, all digits.
-inline uint64_t digits_value(uint64_t word, unsigned n) { return aligned_value(aligned_digits(word, n)); }
 
 }  // namespace kavrel::brdctl

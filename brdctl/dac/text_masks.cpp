@@ -1,19 +1,70 @@
 #include "brdctl/dac/text_masks.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KAVREL_TEXT_VECTORS 1
+#endif
+
 namespace kavrel::brdctl {
 
 namespace {
 
+struct Raw {
+    uint64_t line_feed, digit, delimiter, plus_or_minus, minus, carriage_return;
+};
+
+// Delimiters win over every class but the line feed, as in the reader.
+TextMasks finish(const Raw& r) {
+    TextMasks m;
+    m.line_feed = r.line_feed;
+    m.delimiter = r.delimiter & ~r.line_feed;
+    m.digit = r.digit & ~m.delimiter;
+    m.sign = r.plus_or_minus & ~m.delimiter;
+    m.minus = r.minus & ~m.delimiter;
+    m.other = ~(m.line_feed | m.delimiter | m.digit | m.sign);
+    m.carriage_return = r.carriage_return & m.other;
+    return m;
+}
+
 #ifdef KAVREL_TEXT_VECTORS
+
+__attribute__((target("avx2"))) uint64_t avx2_mask(__m256i low, __m256i high, char c) {
+    const __m256i v = _mm256_set1_epi8(c);
+    const auto lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, v)));
+    const auto hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, v)));
+    return uint64_t{hi} << 32 | lo;
+}
+
+// c - '0' below 10, unsigned: min(c - '0', 9) == c - '0'.
+__attribute__((target("avx2"))) uint32_t avx2_half_digits(__m256i v) {
+    const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
+}
+
+__attribute__((target("avx2"))) uint64_t avx2_digits(__m256i low, __m256i high) {
+    return uint64_t{avx2_half_digits(high)} << 32 | avx2_half_digits(low);
+}
+
+__attribute__((target("avx2"))) Raw classify_avx2(const char* text, const char* set, int set_size) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
+    Raw r{};
+    r.line_feed = avx2_mask(low, high, '\n');
+    r.digit = avx2_digits(low, high);
+    for (int i = 0; i < set_size; ++i) r.delimiter |= avx2_mask(low, high, set[i]);
+    r.minus = avx2_mask(low, high, '-');
+    r.plus_or_minus = r.minus | avx2_mask(low, high, '+');
+    r.carriage_return = avx2_mask(low, high, '\r');
+    return r;
+}
 
 __attribute__((target("avx512f,avx512bw"))) uint64_t avx512_mask(__m512i v, char c) {
     return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) RawTextMasks classify_avx512(const char* text, const char* set,
-                                                                         int set_size) {
+__attribute__((target("avx512f,avx512bw"))) Raw classify_avx512(const char* text, const char* set, int set_size) {
     const __m512i v = _mm512_loadu_si512(text);
-    RawTextMasks r{};
+    Raw r{};
     r.line_feed = avx512_mask(v, '\n');
     const __m512i d = _mm512_sub_epi8(v, _mm512_set1_epi8('0'));
     r.digit = static_cast<uint64_t>(_mm512_cmplt_epu8_mask(d, _mm512_set1_epi8(10)));
@@ -22,10 +73,6 @@ __attribute__((target("avx512f,avx512bw"))) RawTextMasks classify_avx512(const c
     r.plus_or_minus = r.minus | avx512_mask(v, '+');
     r.carriage_return = avx512_mask(v, '\r');
     return r;
-}
-
-__attribute__((target("avx2"))) TextMasks classify_avx2_call(const char* text, const char* set, int set_size) {
-    return classify_avx2(text, set, set_size);
 }
 
 bool has_avx2() { return __builtin_cpu_supports("avx2"); }
@@ -57,10 +104,10 @@ TextClassifier::TextClassifier(std::string_view delimiters, bool vector) {
 
 TextMasks TextClassifier::classify(const char* text) const {
 #ifdef KAVREL_TEXT_VECTORS
-    if (kernel_ == TextKernel::kAvx512) return finish_masks(classify_avx512(text, set_, set_size_));
-    if (kernel_ == TextKernel::kAvx2) return classify_avx2_call(text, set_, set_size_);
+    if (kernel_ == TextKernel::kAvx512) return finish(classify_avx512(text, set_, set_size_));
+    if (kernel_ == TextKernel::kAvx2) return finish(classify_avx2(text, set_, set_size_));
 #endif
-    RawTextMasks r{};
+    Raw r{};
     for (unsigned i = 0; i < 64; ++i) {
         const auto c = static_cast<uint8_t>(text[i]);
         const uint64_t bit = uint64_t{1} << i;
@@ -71,7 +118,7 @@ TextMasks TextClassifier::classify(const char* text) const {
         if (c == '+' || c == '-') r.plus_or_minus |= bit;
         if (c == '\r') r.carriage_return |= bit;
     }
-    return finish_masks(r);
+    return finish(r);
 }
 
 }  // namespace kavrel::brdctl
