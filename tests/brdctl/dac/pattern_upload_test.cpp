@@ -69,6 +69,13 @@ protected:
         return out;
     }
 
+    // No transfer of an upload outlives its call: every slot is free.
+    static void expect_slots_free() {
+        for (int32_t slot = 0; slot < HOSTLINK_SLOTS; ++slot)
+            EXPECT_EQ(hostlink_read_begin(slot, 16), 0) << "slot " << slot << " still busy";
+        hostlink_cancel();
+    }
+
     TempDir dir;
 };
 
@@ -275,6 +282,7 @@ TEST_F(PatternUpload, ArrayUploadsOverlapTheirChunksAndReadTheFirmwareOnce) {
             EXPECT_EQ(setting(board, "usbfs_max_in_flight"), c.most_in_flight) << c.name;
             EXPECT_EQ(setting(board, "usbfs_bulk_bytes"), 2 * 212992) << c.name;
         }
+        expect_slots_free();
     }
 }
 
@@ -356,6 +364,7 @@ TEST_F(PatternUpload, FaultsDuringAnUploadCloseIt) {
                     status = KAVREL72BrdCtrl_Write_DDR_from_File(path.c_str(), 0, 0, &done);
             }
             EXPECT_EQ(status, c.status) << c.name << (by_array ? " (array)" : " (file)");
+            expect_slots_free();
             EXPECT_EQ(done, 0) << c.name;
             EXPECT_EQ(record().dac_stream_active, 0) << c.name;
             EXPECT_EQ(setting(board, "playback_starts"), 0) << c.name;
