@@ -1,6 +1,6 @@
 // A cable pulled in the middle of a flow of the revision-D board library:
-// the board disappears at the transfer halfway through the flow's clean run
-// (the "unplug" fault, not a race). The call reports a failure within its
+// the board disappears at a transfer of the flow, at several places spread
+// over the transfers of its clean run (the "unplug" fault, not a race). The call reports a failure within its
 // time-outs, keeps no file open, leaves no capture file changed under its
 // final name, and once the board is plugged in again the next connection
 // and the same flow work.
@@ -22,6 +22,7 @@
 #include "kavrel/emu.h"
 #include "kavrel/hostlink.h"
 #include "sweep/revision_d_steps.h"
+#include "sweep/sweep.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 // The longest single wait of any transfer (hostlink's endpoint time-out).
 constexpr auto kTransferTimeOut = std::chrono::milliseconds(10000);
+// Places of the unplug, spread over each flow's transfers.
+constexpr uint64_t kPositions = 6;
 
 std::string content(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -81,6 +84,22 @@ int32_t capture_to_files(const fs::path& folder) {
     return status;
 }
 
+int32_t capture_to_memory(const fs::path& folder) {
+    const std::string path = (folder / "ADC Temp.bin").string();
+    std::vector<uint16_t> buffer(static_cast<size_t>(kChannels) * kStride);
+    int32_t kept = 0, legacy = 0, zero = 0, more = 1;
+    uint32_t total = 0;
+    int32_t status = 0;
+    while (status == 0 && more == 1) {
+        status = KAVREL72BrdCtrl_Read_DDR_to_Memory(
+            path.c_str(), nullptr, nullptr, nullptr, console::kReadbackPattern.data(),
+            static_cast<int32_t>(console::kReadbackPattern.size()), console::kPostOps.data(),
+            console::kPostOperands.data(), static_cast<int32_t>(console::kPostOps.size()), 1000, &kept, &total,
+            &legacy, &zero, &more, 0, buffer.data(), kStride);
+    }
+    return status;
+}
+
 std::string pattern() {
     std::string bytes(2 * kPatternSamples, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + i / 509);
@@ -116,7 +135,7 @@ bool write_image(const fs::path& folder) {
 }
 
 int32_t spi_bridge(const fs::path&) {
-    std::vector<uint8_t> data(1024), back(1024);
+    std::vector<uint8_t> data(256), back(256);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 3);
     const auto count = static_cast<uint32_t>(data.size());
     if (const int32_t s = KAVREL72BrdCtrl_Altera_Write_Bytes("KAVREL72 A", 0xFB, 3000000, 0x1000, data.data(), count, 0);
@@ -130,6 +149,7 @@ int32_t spi_bridge(const fs::path&) {
 
 const UnplugCase kCases[] = {
     {"capture_readback_to_files", capture_started, capture_to_files, 0},
+    {"capture_readback_to_memory", capture_started, capture_to_memory, 0},
     {"upload_from_file", upload_started, upload_from_file, 0},
     {"upload_from_array", upload_started, upload_from_array, 0},
     {"fpga_download", write_image,
@@ -175,29 +195,36 @@ TEST_P(UnplugMidFlow, FailsClosesItsFilesAndWorksAfterThePlugIsBack) {
     Clock::duration clean_took{};
     ASSERT_EQ(run(transfers, clean_took), c.success) << "the clean run";
     ASSERT_GE(transfers, 4u);
-    const std::vector<std::string> files_before = entries(folder);
-    std::vector<std::string> earlier_capture;
-    for (const auto& f : channel_files(folder)) earlier_capture.push_back(content(f));
+    // Not before the first transfer, and not at the last: that one may be
+    // a clean-up the result does not show (the FX3 reset after a finished
+    // download, the port's mode reset after an SPI transaction).
+    for (const uint64_t after : sample_indexes(transfers - 1, kPositions)) {
+        if (after == 0) continue;
+        SCOPED_TRACE("unplugged after " + std::to_string(after) + " of " + std::to_string(transfers) + " transfers");
+        const std::vector<std::string> files_before = entries(folder);
+        std::vector<std::string> earlier_capture;
+        for (const auto& f : channel_files(folder)) earlier_capture.push_back(content(f));
 
-    uint64_t faulted_transfers = 0;
-    Clock::duration took{};
-    const int32_t status = run(faulted_transfers, took, static_cast<int64_t>(transfers / 2));
-    std::printf("%s: %llu transfers, unplugged after %llu: status %d\n", c.name,
-                static_cast<unsigned long long>(transfers), static_cast<unsigned long long>(transfers / 2), status);
-    EXPECT_NE(status, c.success);
-    EXPECT_NE(status, 0);
-    EXPECT_LT(took, clean_took + kTransferTimeOut) << "waited past the time-outs";
-    EXPECT_EQ(open_files_under(folder), std::vector<std::string>{});
-    // Capture files stay as they were under their final names, and nothing
-    // is left beside them.
-    EXPECT_EQ(entries(folder), files_before);
-    for (size_t i = 0; i < kChannels; ++i)
-        EXPECT_EQ(content(channel_files(folder)[i]), earlier_capture[i]) << channel_files(folder)[i];
+        uint64_t faulted_transfers = 0;
+        Clock::duration took{};
+        const int32_t status = run(faulted_transfers, took, static_cast<int64_t>(after));
+        std::printf("%s: unplugged after %llu of %llu transfers: status %d\n", c.name,
+                    static_cast<unsigned long long>(after), static_cast<unsigned long long>(transfers), status);
+        EXPECT_NE(status, c.success);
+        EXPECT_NE(status, 0);
+        EXPECT_LT(took, clean_took + kTransferTimeOut) << "waited past the time-outs";
+        EXPECT_EQ(open_files_under(folder), std::vector<std::string>{});
+        // Capture files stay as they were under their final names, and
+        // nothing is left beside them.
+        EXPECT_EQ(entries(folder), files_before);
+        for (size_t i = 0; i < kChannels; ++i)
+            EXPECT_EQ(content(channel_files(folder)[i]), earlier_capture[i]) << channel_files(folder)[i];
 
-    // Plugged in again: the next connection, then the flow, work.
-    board = kavrel_emu_plug("RE10RARa", 1);
-    ASSERT_TRUE(c.set_up(folder));
-    EXPECT_EQ(c.run(folder), c.success);
+        // Plugged in again: the next connection, then the flow, work.
+        board = kavrel_emu_plug("RE10RARa", 1);
+        ASSERT_TRUE(c.set_up(folder));
+        EXPECT_EQ(c.run(folder), c.success);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, UnplugMidFlow, ::testing::ValuesIn(kCases),
