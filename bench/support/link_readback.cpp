@@ -2,6 +2,7 @@
 
 #include "brdctl/core/context.h"
 #include "support/link_model.h"
+#include "tests/brdctl/adc/adc_session.h"
 
 namespace kavrel::bench {
 
@@ -17,6 +18,30 @@ int32_t read_over_link(const brdctl::ReadbackRequest& request, double bytes_per_
         if (const int32_t s = brdctl::run_readback(ctx, record, request, outputs, link); s != 0) return s;
     }
     return 0;
+}
+
+std::string depth_label(uint32_t depth) {
+    return depth ? std::to_string(depth) + " transfers in flight" : "transfers in turn";
+}
+
+namespace {
+
+constexpr char kDataFolder[] = "Quorvex Data";
+
+}  // namespace
+
+FileReadback::FileReadback()
+    : path_((folder_.path() / "ADC Temp.bin").string()), preview_(4 * 65536) {
+    std::filesystem::create_directories(folder_.path() / kDataFolder);
+    request_.pattern = test::kConsolePattern;
+    request_.post = {test::kXorOp, test::kXorOffsetBinary, 1};
+    request_.capture_path = path_.c_str();
+    request_.preview = preview_.data();
+}
+
+void FileReadback::empty() const {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) std::filesystem::remove_all(entry);
+    std::filesystem::create_directories(folder_.path() / kDataFolder);
 }
 
 }  // namespace kavrel::bench
