@@ -36,6 +36,7 @@ void write_files(const std::filesystem::path& folder, const std::vector<uint16_t
 // plain write's, are removed (untimed) first; otherwise both replace them.
 void BM_ReadToFilesOverLink(benchmark::State& state) {
     const auto depth = static_cast<uint32_t>(state.range(0));
+    bench::LinkModelChunks link(kLinkRate, depth);
     const bool empty_folder = state.range(1) != 0;
     if (bench::open_console_board() < 0) return state.SkipWithError("no virtual board");
     if (bench::start_console_capture(kSamples) != 0) return state.SkipWithError("capture did not start");
@@ -50,7 +51,7 @@ void BM_ReadToFilesOverLink(benchmark::State& state) {
     int32_t failures = 0;
     bench::measure_against(state, size_t{kSamples} * 2,
                            empty_folder ? std::function<void()>(empty_both) : std::function<void()>(),
-                           [&] { failures += bench::read_over_link(files.request(), kLinkRate, depth) != 0; },
+                           [&] { failures += bench::read_over_link(files.request(), link) != 0; },
                            {{"page_cache_write", [&] { write_files(plain, piece); }}});
     if (failures) return state.SkipWithError("a readback call failed");
     const double rate = state.counters["MBps"] * 1e6;

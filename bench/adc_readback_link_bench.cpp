@@ -25,9 +25,10 @@ constexpr double kLinkRate = 400e6;
 void measure_over_link(benchmark::State& state, const brdctl::ReadbackRequest& request,
                        const std::function<void()>& prepare = {}) {
     const auto depth = static_cast<uint32_t>(state.range(0));
+    bench::LinkModelChunks link(kLinkRate, depth);
     int32_t failures = 0;
     bench::measure_against(state, size_t{kSamples} * 2, prepare,
-                           [&] { failures += bench::read_over_link(request, kLinkRate, depth) != 0; }, {});
+                           [&] { failures += bench::read_over_link(request, link) != 0; }, {});
     if (failures) return state.SkipWithError("a readback call failed");
     state.counters["link_MBps"] = kLinkRate / 1e6;
     state.counters["ratio_to_link"] = state.counters["MBps"] * 1e6 / kLinkRate;

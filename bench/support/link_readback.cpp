@@ -1,12 +1,11 @@
 #include "support/link_readback.h"
 
 #include "brdctl/core/context.h"
-#include "support/link_model.h"
 #include "tests/brdctl/adc/adc_session.h"
 
 namespace kavrel::bench {
 
-int32_t read_over_link(const brdctl::ReadbackRequest& request, double bytes_per_second, uint32_t depth) {
+int32_t read_over_link(const brdctl::ReadbackRequest& request, LinkModelChunks& link) {
     auto& ctx = brdctl::context();
     brdctl::BoardRecord& record = ctx.boards[0];
     record.cycle_index = 0;
@@ -14,7 +13,6 @@ int32_t read_over_link(const brdctl::ReadbackRequest& request, double bytes_per_
     uint32_t total = 0;
     const brdctl::ReadbackOutputs outputs{&kept, &total, &legacy, &zero, &more};
     while (more == 1) {
-        LinkModelChunks link(bytes_per_second, depth);
         if (const int32_t s = brdctl::run_readback(ctx, record, request, outputs, link); s != 0) return s;
     }
     return 0;

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "brdctl/adc/readback.h"
+#include "support/link_model.h"
 #include "tests/support/temp_file.h"
 
 namespace kavrel::bench {
 
-// 0, or the status of the call that failed.
-int32_t read_over_link(const brdctl::ReadbackRequest& request, double bytes_per_second, uint32_t depth);
+// 0, or the status of the call that failed. The link is made once and kept
+// across readbacks, as hostlink keeps its transfer buffers while the board
+// is open.
+int32_t read_over_link(const brdctl::ReadbackRequest& request, LinkModelChunks& link);
 
 // "4 transfers in flight", or "transfers in turn" for depth 0.
 std::string depth_label(uint32_t depth);
