@@ -197,7 +197,11 @@ bool use_avx2(const SlotPlan&) { return false; }
 }  // namespace
 
 bool slot_blocks_apply(const SlotPlan& plan) {
-    return plan.row_words % kGroupSlots == 0 && plan.row_words <= kMaxBlockSlots && use_avx2(plan);
+    if (plan.row_words % kGroupSlots != 0 || plan.row_words > kMaxBlockSlots) return false;
+    // Without the vector kernels blocks pay off only where each channel's
+    // share is one slot's words, copied in whole lines.
+    return use_avx2(plan) || std::all_of(plan.channels, plan.channels + plan.channel_count,
+                                         [](const SlotPlan::Channel& ch) { return ch.places == 1; });
 }
 
 void deliver_slot_blocks(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,

@@ -5,7 +5,8 @@
 // into many channel targets at once (32, often a power of two apart, so in
 // the same cache sets) would evict each other's lines between stores. With
 // AVX2 the turning is 8 x 16 transposes in vector registers with the word
-// step fused in; otherwise a portable loop.
+// step fused in; otherwise a portable loop, used where every channel takes
+// one slot of the row.
 #pragma once
 
 #include <cstdint>

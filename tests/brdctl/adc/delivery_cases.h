@@ -28,9 +28,13 @@ inline const Step kSteps[] = {
     {"and or not", {2, 3, 4, 1}, {0x0FF0, 0x1001, 0, 0x55}, 0},
     {"shifts", {0, 0, 1}, {3, -2, 0x8000}, 0},
     {"shift by 32, unknown code", {0, 9}, {32, 5}, 0},
+    {"reversal", {1}, {0x8000}, 1},
+};
+
+// Steps that the vector kernels fold into one shift and masks in other ways.
+inline const Step kFoldedSteps[] = {
     {"not, then shifts bring its ones down", {4, 0, 0}, {0, 4, -1}, 0},
     {"everything shifted out", {0}, {-16}, 0},
-    {"reversal", {1}, {0x8000}, 1},
     {"reversal of 16 bits, shift", {0}, {1}, 1, 16},
 };
 

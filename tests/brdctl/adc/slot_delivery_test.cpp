@@ -117,7 +117,9 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
     for (size_t words : {size_t{262144}, size_t{4096 + 333}, 32 * L + 5 * L + 3, size_t{3 * 4096 + 1}, L - 1}) {
         std::vector<uint8_t> raw(2 * words);
         for (auto& b : raw) b = static_cast<uint8_t>(random());
-        for (const Step& s : kSteps) {
+        std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
+        steps.insert(steps.end(), std::begin(kFoldedSteps), std::end(kFoldedSteps));
+        for (const Step& s : steps) {
             BoardRecord r{};
             r.numberofchannels = layout.channels;
             set_channel_pattern(r, layout.pattern);
