@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "brdctl/adc/vector_kernels.h"
 
@@ -9,6 +10,7 @@ namespace kavrel::brdctl {
 
 namespace {
 
+constexpr uint64_t kSlotBlockRows = 32;
 constexpr uint32_t kGroupSlots = 8;
 constexpr uint32_t kMaxBlockSlots = kMaxRowSlots / kGroupSlots * kGroupSlots;
 
@@ -25,19 +27,14 @@ void turn_block_portable(const uint8_t* rows, uint32_t row_words, Step step, uin
     }
 }
 
-// Channel by channel, so each target is written in whole lines.
+// Channel by channel (one slot each), so each target is written in whole lines.
 void share_block_portable(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                           const uint64_t* channel_blocks, const ChunkTargets& t) {
     for (int i = 0; i < plan.channel_count; ++i) {
-        if (block >= channel_blocks[i]) continue;
         const SlotPlan::Channel& ch = plan.channels[i];
-        uint16_t* out = t.channel[ch.index] + block * kSlotBlockRows * ch.places;
-        if (ch.places == 1) {
-            std::memcpy(out, scratch + ch.slot[0] * kSlotBlockRows, kSlotBlockRows * sizeof *out);
-            continue;
-        }
-        for (uint64_t r = 0; r < kSlotBlockRows; ++r)
-            for (uint32_t p = 0; p < ch.places; ++p) *out++ = scratch[ch.slot[p] * kSlotBlockRows + r];
+        if (block < channel_blocks[i])
+            std::memcpy(t.channel[ch.index] + block * kSlotBlockRows, scratch + ch.slot[0] * kSlotBlockRows,
+                        kSlotBlockRows * sizeof(uint16_t));
     }
 }
 
@@ -145,29 +142,69 @@ KAVREL_AVX2 void turn_block_avx2(const uint8_t* rows, uint32_t row_words, const 
         }
 }
 
-// Channels of one or two places in whole vectors, the others word by word.
+// P slots' words of rows 0..15 (rows 0..7 in lane 0, 8..15 in lane 1)
+// interleaved: w[i] holds, in row order, rows i*8/P.. of each lane.
+template <int P>
+KAVREL_AVX2 inline void interleave(const __m256i* v, __m256i* w) {
+    if constexpr (P == 2) {
+        w[0] = _mm256_unpacklo_epi16(v[0], v[1]);
+        w[1] = _mm256_unpackhi_epi16(v[0], v[1]);
+    } else {
+        // Pairs of slots first, then pairs of pairs.
+        __m256i pairs[P], joined[P];
+        for (int q = 0; q < P / 2; ++q) interleave<2>(v + 2 * q, pairs + 2 * q);
+        for (int q = 0; q < P / 2; q += 2)
+            for (int half = 0; half < 2; ++half) {
+                const __m256i a = pairs[2 * q + half], b = pairs[2 * q + 2 + half];
+                joined[2 * q + 2 * half] = _mm256_unpacklo_epi32(a, b);
+                joined[2 * q + 2 * half + 1] = _mm256_unpackhi_epi32(a, b);
+            }
+        if constexpr (P == 4) {
+            for (int i = 0; i < 4; ++i) w[i] = joined[i];
+        } else {
+            // joined[0..3] rows 0-1, 2-3, 4-5, 6-7 of slots 0-3; joined[4..7] of slots 4-7.
+            for (int i = 0; i < 4; ++i) {
+                w[2 * i] = _mm256_unpacklo_epi64(joined[i], joined[i + 4]);
+                w[2 * i + 1] = _mm256_unpackhi_epi64(joined[i], joined[i + 4]);
+            }
+        }
+    }
+}
+
+// One channel of P places (2, 4 or 8): 32 rows in whole vectors.
+template <int P>
+KAVREL_AVX2 void share_channel_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+    for (int h = 0; h < 2; ++h) {
+        __m256i v[P], w[P];
+        for (int p = 0; p < P; ++p)
+            v[p] = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch + ch.slot[p] * kSlotBlockRows) + h);
+        interleave<P>(v, w);
+        uint16_t* rows = out + 16 * P * h;
+        for (int j = 0; j < P / 2; ++j) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + 16 * j), _mm256_permute2x128_si256(w[2 * j], w[2 * j + 1], 0x20));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(rows + 8 * P + 16 * j),
+                                _mm256_permute2x128_si256(w[2 * j], w[2 * j + 1], 0x31));
+        }
+    }
+}
+
 KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                                   const uint64_t* channel_blocks, const ChunkTargets& t) {
     for (int i = 0; i < plan.channel_count; ++i) {
         if (block >= channel_blocks[i]) continue;
         const SlotPlan::Channel& ch = plan.channels[i];
         uint16_t* out = t.channel[ch.index] + block * kSlotBlockRows * ch.places;
-        const auto* a = reinterpret_cast<const __m256i*>(scratch + ch.slot[0] * kSlotBlockRows);
-        if (ch.places == 1) {
+        switch (ch.places) {
+        case 1: {
+            const auto* a = reinterpret_cast<const __m256i*>(scratch + ch.slot[0] * kSlotBlockRows);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_load_si256(a));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_load_si256(a + 1));
-        } else if (ch.places == 2) {
-            const auto* b = reinterpret_cast<const __m256i*>(scratch + ch.slot[1] * kSlotBlockRows);
-            for (int h = 0; h < 2; ++h) {
-                const __m256i x = _mm256_load_si256(a + h), y = _mm256_load_si256(b + h);
-                const __m256i lo = _mm256_unpacklo_epi16(x, y), hi = _mm256_unpackhi_epi16(x, y);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * h), _mm256_permute2x128_si256(lo, hi, 0x20));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * h + 16),
-                                    _mm256_permute2x128_si256(lo, hi, 0x31));
-            }
-        } else {
-            for (uint64_t r = 0; r < kSlotBlockRows; ++r)
-                for (uint32_t p = 0; p < ch.places; ++p) *out++ = scratch[ch.slot[p] * kSlotBlockRows + r];
+            break;
+        }
+        case 2: share_channel_avx2<2>(ch, scratch, out); break;
+        case 4: share_channel_avx2<4>(ch, scratch, out); break;
+        case 8: share_channel_avx2<8>(ch, scratch, out); break;
+        default: break;  // not taken by blocks
         }
     }
 }
@@ -194,32 +231,65 @@ bool use_avx2(const SlotPlan&) { return false; }
 
 #endif
 
-}  // namespace
-
-bool slot_blocks_apply(const SlotPlan& plan) {
-    if (plan.row_words % kGroupSlots != 0 || plan.row_words > kMaxBlockSlots) return false;
-    // Without the vector kernels blocks pay off only where each channel's
-    // share is one slot's words, copied in whole lines.
-    return use_avx2(plan) || std::all_of(plan.channels, plan.channels + plan.channel_count,
-                                         [](const SlotPlan::Channel& ch) { return ch.places == 1; });
+// Rows of `plan` taken `times` at once, as one row of the same channels
+// with `times` as many places.
+void widen(const SlotPlan& plan, uint32_t times, SlotPlan& wide) {
+    wide = plan;
+    wide.row_words = plan.row_words * times;
+    for (int i = 0; i < plan.channel_count; ++i) {
+        const SlotPlan::Channel& ch = plan.channels[i];
+        SlotPlan::Channel& w = wide.channels[i];
+        w.places = ch.places * times;
+        for (uint32_t q = 0; q < times; ++q)
+            for (uint32_t p = 0; p < ch.places; ++p)
+                w.slot[q * ch.places + p] = static_cast<uint8_t>(q * plan.row_words + ch.slot[p]);
+    }
 }
 
-void deliver_slot_blocks(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
-                         const ChunkTargets& t) {
+// Channels whose share leaves a block in whole vectors.
+bool by_blocks(const SlotPlan::Channel& ch, bool avx2) {
+    return ch.places == 1 || (avx2 && (ch.places == 2 || ch.places == 4 || ch.places == 8));
+}
+
+}  // namespace
+
+void deliver_slot_blocks(const SlotPlan& plan, std::span<const uint8_t> raw, const uint64_t* full_rows,
+                         const ChunkTargets& t, uint64_t* done) {
+    std::fill(done, done + plan.channel_count, uint64_t{0});
+    const uint32_t times = kGroupSlots / std::gcd(plan.row_words, kGroupSlots);
+    if (plan.row_words == 0 || plan.row_words * times > kMaxBlockSlots) return;
+    const bool avx2 = use_avx2(plan);
+    SlotPlan wide;
+    if (times > 1) widen(plan, times, wide);
+    const SlotPlan& rows = times > 1 ? wide : plan;
+    // Blocks pay off only where every channel's share leaves them in whole
+    // vectors: turning slots that then go row by row is work for nothing.
+    const auto taken = [&](const SlotPlan::Channel& ch) { return by_blocks(ch, avx2); };
+    if (!std::all_of(rows.channels, rows.channels + rows.channel_count, taken)) return;
+
+    const uint64_t block_rows = kSlotBlockRows * times;
+    uint64_t channel_blocks[kMaxCaptureChannels];
+    uint64_t blocks = 0;
+    for (int i = 0; i < plan.channel_count; ++i) {
+        channel_blocks[i] = full_rows[i] / block_rows;
+        blocks = std::max(blocks, channel_blocks[i]);
+        done[i] = channel_blocks[i] * block_rows;
+    }
+    if (blocks == 0) return;
 #ifdef KAVREL_VECTOR_KERNELS
-    if (use_avx2(plan)) {
+    if (avx2) {
         const WordStep& w = plan.word_step;
         if (w.reverse || w.shift != 0)
-            deliver_avx2<true>(plan, raw, blocks, channel_blocks, t);
+            deliver_avx2<true>(rows, raw.data(), blocks, channel_blocks, t);
         else
-            deliver_avx2<false>(plan, raw, blocks, channel_blocks, t);
+            deliver_avx2<false>(rows, raw.data(), blocks, channel_blocks, t);
         return;
     }
 #endif
     if (plan.table)
-        deliver_portable(plan, raw, blocks, channel_blocks, t, TableWordStep{plan.table});
+        deliver_portable(rows, raw.data(), blocks, channel_blocks, t, TableWordStep{plan.table});
     else
-        deliver_portable(plan, raw, blocks, channel_blocks, t, BitwiseWordStep{plan.and_mask, plan.xor_mask});
+        deliver_portable(rows, raw.data(), blocks, channel_blocks, t, BitwiseWordStep{plan.and_mask, plan.xor_mask});
 }
 
 }  // namespace kavrel::brdctl

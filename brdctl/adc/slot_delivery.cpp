@@ -63,19 +63,8 @@ void deliver(const SlotPlan& plan, std::span<const uint8_t> raw, const ChunkTarg
     }
     // Whole blocks of rows where the layout goes by blocks, the rest here.
     uint64_t from[kMaxCaptureChannels] = {};
-    uint64_t first = 0;
-    if (slot_blocks_apply(plan) && plan.channel_count > 0) {
-        uint64_t channel_blocks[kMaxCaptureChannels];
-        uint64_t blocks = 0;
-        first = rows;
-        for (int i = 0; i < plan.channel_count; ++i) {
-            channel_blocks[i] = full_rows[i] / kSlotBlockRows;
-            from[i] = channel_blocks[i] * kSlotBlockRows;
-            blocks = std::max(blocks, channel_blocks[i]);
-            first = std::min(first, from[i]);
-        }
-        deliver_slot_blocks(plan, raw.data(), blocks, channel_blocks, t);
-    }
+    deliver_slot_blocks(plan, raw, full_rows, t, from);
+    const uint64_t first = plan.channel_count > 0 ? *std::min_element(from, from + plan.channel_count) : 0;
     for (uint64_t b = first / block_rows * block_rows; b < rows; b += block_rows) {
         const uint64_t block_end = std::min(rows, b + block_rows);
         for (int i = 0; i < plan.channel_count; ++i) {

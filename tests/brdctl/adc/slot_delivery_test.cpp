@@ -56,6 +56,7 @@ const Layout kLayouts[] = {
     {"24 channels of three", 24, counting_pattern(24, 3)},
     {"eight slots of four channels", 4, {1, 2, 1, 2, 3, 4, 3, 4}},
     {"channels beyond the session in 16 slots", 6, counting_pattern(8, 2)},
+    {"twelve slots, two each", 6, counting_pattern(6, 2)},
     {"100 slots", 20, counting_pattern(20, 5)},
     {"one channel, five slots", 1, {1, 1, 1, 1, 1}},
     {"one channel of eight", 1, counting_pattern(1, 8)},
