@@ -1,9 +1,9 @@
 #include "brdctl/adc/slot_delivery.h"
 
-#include "brdctl/adc/slot_blocks.h"
-
 #include <algorithm>
 #include <bit>
+
+#include "brdctl/adc/slot_blocks.h"
 
 namespace kavrel::brdctl {
 
