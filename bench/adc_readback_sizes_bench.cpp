@@ -14,31 +14,14 @@ namespace {
 
 using namespace kavrel;
 
-// One whole readback of `samples`: capture start, trigger and every call.
-int32_t read_capture(uint32_t samples, std::vector<uint16_t>& buffer) {
-    if (const int32_t s = bench::start_console_capture(samples); s != 0) return s;
-    const auto& record = brdctl::context().boards[0];
-    const size_t stride = size_t{record.chunks_per_cycle} * 65536;
-    if (buffer.size() < 4 * stride) buffer.resize(4 * stride);
-    int32_t kept = 0, legacy = 0, zero = 0, more = 1;
-    uint32_t total = 0;
-    while (more == 1)
-        if (const int32_t s = KAVREL72BrdCtrl_Read_DDR_to_Memory(
-                "", nullptr, nullptr, nullptr, test::kConsolePattern, 8, test::kXorOp, test::kXorOffsetBinary, 1,
-                1000, &kept, &total, &legacy, &zero, &more, 0, buffer.data(), static_cast<int32_t>(stride));
-            s != 0)
-            return s;
-    return 0;
-}
-
 void BM_ReadToMemoryOddSize(benchmark::State& state) {
     const auto samples = static_cast<uint32_t>(state.range(0));
     const auto neighbour = static_cast<uint32_t>(state.range(1));
     if (bench::open_console_board() < 0) return state.SkipWithError("no virtual board");
     std::vector<uint16_t> buffer, other;
     int32_t failures = 0;
-    bench::measure_against(state, size_t{samples} * 2, [&] { failures += read_capture(samples, buffer) != 0; },
-                           {{"power_of_two", [&] { failures += read_capture(neighbour, other) != 0; }}});
+    bench::measure_against(state, size_t{samples} * 2, [&] { failures += bench::read_console_capture(samples, buffer) != 0; },
+                           {{"power_of_two", [&] { failures += bench::read_console_capture(neighbour, other) != 0; }}});
     if (failures) return state.SkipWithError("a readback failed");
     // ratio_to_power_of_two compares rates over the same bytes: turn it into
     // time per sample.

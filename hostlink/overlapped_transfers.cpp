@@ -34,10 +34,15 @@ int32_t begin(int32_t index, uint32_t count, bool reading) {
     return HOSTLINK_OK;
 }
 
-int32_t wait(int32_t index) {
+Slot* started_slot(int32_t index) {
     State& s = state();
     Slot* slot = s.open && index >= 0 && index < HOSTLINK_SLOTS ? &s.slots[static_cast<size_t>(index)] : nullptr;
-    if (!slot || !slot->started) return HOSTLINK_BULK_READ_FAILED;
+    return slot && slot->started ? slot : nullptr;
+}
+
+int32_t wait(int32_t index) {
+    Slot* slot = started_slot(index);
+    if (!slot) return HOSTLINK_BULK_READ_FAILED;
     const int32_t failed = slot->reading ? HOSTLINK_BULK_READ_FAILED : HOSTLINK_BULK_WRITE_FAILED;
     slot->started = false;
     size_t moved = 0;
@@ -45,6 +50,20 @@ int32_t wait(int32_t index) {
     if (ok) return HOSTLINK_OK;
     cancel_in_flight();
     return failed;
+}
+
+int32_t read_wait(int32_t index, int32_t* restarted) {
+    if (restarted) *restarted = 0;
+    Slot* slot = started_slot(index);
+    if (!slot || !slot->reading) return HOSTLINK_BULK_READ_FAILED;
+    slot->started = false;
+    int resets = 0;
+    const bool completed = wait_with_resets(*slot->transfer, slot->memory->bytes().first(slot->count), resets);
+    if (restarted && resets > 0) *restarted = 1;
+    size_t moved = 0;
+    if (completed && slot->transfer->finish(moved) && moved == slot->count) return HOSTLINK_OK;
+    cancel_in_flight();
+    return HOSTLINK_BULK_READ_FAILED;
 }
 
 }  // namespace
@@ -72,6 +91,10 @@ int32_t hostlink_write_begin(int32_t slot, uint32_t count) {
 
 int32_t hostlink_wait(int32_t slot) {
     return kavrel::c_guard<int32_t>(HOSTLINK_BULK_READ_FAILED, [&] { return wait(slot); });
+}
+
+int32_t hostlink_read_wait(int32_t slot, int32_t* restarted) {
+    return kavrel::c_guard<int32_t>(HOSTLINK_BULK_READ_FAILED, [&] { return read_wait(slot, restarted); });
 }
 
 void hostlink_cancel(void) {

@@ -52,6 +52,13 @@ void cancel_in_flight();
 // The device reset, with nothing in flight.
 bool reset_device();
 
+// Waits for a started read into `buffer` as Read_From_FPGA waits: up to
+// three waits of kBulkWaitMs, the device reset (every transfer in flight
+// taken back) and the read started again after each of the first two that
+// do not see it end. False when it never ended (it is then taken back);
+// `resets` counts the resets made.
+bool wait_with_resets(usb::BulkTransfer& transfer, std::span<uint8_t> buffer, int& resets);
+
 // One vendor request on the open device; false when none is open or it failed.
 bool vendor_request(bool device_to_host, uint8_t request, uint16_t value, uint16_t index, uint8_t* data,
                     uint32_t count);

@@ -31,16 +31,8 @@ int32_t bulk_read(uint32_t count, uint8_t* data) {
     const std::span<uint8_t> buffer(data, count);
     if (!transfer || !transfer->start(buffer, kEndpointTimeoutMs)) return HOSTLINK_BULK_READ_FAILED;
 
-    // Up to three waits, the device reset after each of the first two
-    // failures; the transfer is taken back before the reset (reset_device)
-    // and started again after it.
-    bool completed = transfer->wait(kBulkWaitMs);
-    for (int retry = 0; retry < 2 && !completed; ++retry) {
-        reset_device();
-        if (!transfer->start(buffer, kEndpointTimeoutMs)) return HOSTLINK_BULK_READ_FAILED;
-        completed = transfer->wait(kBulkWaitMs);
-    }
-    if (!completed) cancel_and_reap(*transfer);
+    int resets = 0;
+    const bool completed = wait_with_resets(*transfer, buffer, resets);
     size_t received = 0;
     if (!completed || !transfer->finish(received)) return HOSTLINK_BULK_READ_FAILED;
     // A short transfer would leave part of the caller's buffer stale.

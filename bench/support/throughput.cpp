@@ -29,11 +29,12 @@ struct Timings {
     std::vector<double> references;
 };
 
-Timings time_iterations(benchmark::State& state, const std::function<void()>& work,
-                        std::initializer_list<Reference> references) {
+Timings time_iterations(benchmark::State& state, const std::function<void()>& prepare,
+                        const std::function<void()>& work, std::initializer_list<Reference> references) {
     Timings t;
     t.references.assign(references.size(), 0.0);
     for (auto _ : state) {
+        if (prepare) prepare();
         auto start = Clock::now();
         work();
         benchmark::ClobberMemory();
@@ -65,7 +66,7 @@ Reference memcpy_reference(const MemcpyOperands& m, size_t bytes) {
 
 void measure_against_memcpy(benchmark::State& state, size_t bytes, const MemcpyOperands& m,
                             const std::function<void()>& work) {
-    const Timings t = time_iterations(state, work, {memcpy_reference(m, bytes)});
+    const Timings t = time_iterations(state, {}, work, {memcpy_reference(m, bytes)});
     const double total = total_bytes(state, bytes);
     state.counters["GBps"] = total / t.work / 1e9;
     state.counters["memcpy_GBps"] = total / t.references[0] / 1e9;
@@ -74,7 +75,12 @@ void measure_against_memcpy(benchmark::State& state, size_t bytes, const MemcpyO
 
 void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& work,
                      std::initializer_list<Reference> references) {
-    const Timings t = time_iterations(state, work, references);
+    measure_against(state, bytes, {}, work, references);
+}
+
+void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& prepare,
+                     const std::function<void()>& work, std::initializer_list<Reference> references) {
+    const Timings t = time_iterations(state, prepare, work, references);
     const double total = total_bytes(state, bytes);
     state.counters["MBps"] = total / t.work / 1e6;
     size_t k = 0;

@@ -38,5 +38,8 @@ Reference memcpy_reference(const MemcpyOperands& memcpy_operands, size_t bytes);
 // the reference's) for each reference.
 void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& work,
                      std::initializer_list<Reference> references);
+// The same, with `prepare` run untimed before the work of every iteration.
+void measure_against(benchmark::State& state, size_t bytes, const std::function<void()>& prepare,
+                     const std::function<void()>& work, std::initializer_list<Reference> references);
 
 }  // namespace kavrel::bench

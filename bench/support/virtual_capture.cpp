@@ -30,4 +30,20 @@ int32_t start_console_capture(uint32_t samples) {
     return KAVREL72BrdCtrl_Write_Config2(132, nullptr);
 }
 
+int32_t read_console_capture(uint32_t samples, std::vector<uint16_t>& buffer) {
+    if (const int32_t s = start_console_capture(samples); s != 0) return s;
+    const auto& record = brdctl::context().boards[0];
+    const size_t stride = size_t{record.chunks_per_cycle} * 65536;
+    if (buffer.size() < 4 * stride) buffer.resize(4 * stride);
+    int32_t kept = 0, legacy = 0, zero = 0, more = 1;
+    uint32_t total = 0;
+    while (more == 1)
+        if (const int32_t s = KAVREL72BrdCtrl_Read_DDR_to_Memory(
+                "", nullptr, nullptr, nullptr, test::kConsolePattern, 8, test::kXorOp, test::kXorOffsetBinary, 1,
+                1000, &kept, &total, &legacy, &zero, &more, 0, buffer.data(), static_cast<int32_t>(stride));
+            s != 0)
+            return s;
+    return 0;
+}
+
 }  // namespace kavrel::bench

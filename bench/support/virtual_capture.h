@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace kavrel::bench {
 
@@ -12,5 +13,8 @@ int open_virtual_board();
 int open_console_board();
 // Starts a capture of `samples` with the software trigger.
 int32_t start_console_capture(uint32_t samples);
+// One whole readback of `samples` to memory: capture start, trigger and
+// every call; `buffer` grows to the channels' strides. The first failing status.
+int32_t read_console_capture(uint32_t samples, std::vector<uint16_t>& buffer);
 
 }  // namespace kavrel::bench

@@ -39,10 +39,6 @@ struct AdcState {
     // The reversal and post-processing of a call as a table over 16-bit
     // values, when the fast delivery needs one.
     alignas(64) uint16_t step_table[65536];
-    // Where the next chunk lands while the current one is delivered, when
-    // the chunk source overlaps its transfers with the delivery (with room
-    // beyond the largest chunk, as the first staging area has).
-    alignas(64) uint8_t next_chunk[2 * kMaxChunkWords + 64];
 };
 
 inline AdcState& adc_state() { return library_state<AdcState>(); }

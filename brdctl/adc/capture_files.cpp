@@ -42,6 +42,7 @@ bool write_samples(std::FILE* file, const uint16_t* samples, size_t count, size_
 namespace {
 
 constexpr char kTemporarySuffix[] = ".partial";
+constexpr char kReplacedSuffix[] = ".replaced";
 
 std::string temporary_name(const std::string& name) { return name + kTemporarySuffix; }
 
@@ -53,6 +54,22 @@ std::FILE* continue_file(const std::string& name) {
         return nullptr;
     }
     return f;
+}
+
+// The temporary takes the final name without a rename over the older file
+// there: ext4 writes a file out in full before it lets it replace another by
+// rename, which would hold the readback for as long as the disk needs. The
+// older file steps aside, the new one takes its name, and the older is
+// removed; when the second rename fails, the older is put back.
+bool take_final_name(const std::string& temporary, const std::string& name) {
+    const std::string aside = name + kReplacedSuffix;
+    const bool older = std::rename(name.c_str(), aside.c_str()) == 0;
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+        if (older) std::rename(aside.c_str(), name.c_str());
+        return false;
+    }
+    if (older) std::remove(aside.c_str());
+    return true;
 }
 
 }  // namespace
@@ -78,7 +95,7 @@ int32_t CaptureFiles::open(const char* capture_path, int channels, bool create) 
 
 int32_t CaptureFiles::publish() {
     for (int c = 0; c < named_; ++c)
-        if (std::rename(temporary_name(names_[c]).c_str(), names_[c].c_str()) != 0) {
+        if (!take_final_name(temporary_name(names_[c]), names_[c])) {
             discard();
             return KAVREL_FILE_ERROR;
         }

@@ -52,7 +52,7 @@ int32_t BulkChunks::begin_readout(BoardRecord& record, uint64_t t0_ms, uint32_t 
     return rearm_immediate(record);
 }
 
-int32_t BulkChunks::fetch(std::span<uint8_t> raw) {
+int32_t BulkEndpointChunks::fetch(std::span<uint8_t> raw) {
     return Read_From_FPGA(static_cast<uint32_t>(raw.size()), raw.data());
 }
 
@@ -68,8 +68,7 @@ int32_t FileReadbackChunks::begin_readout(BoardRecord& record, uint64_t t0_ms, u
 }
 
 int32_t FileReadbackChunks::fetch(std::span<uint8_t> raw) {
-    if (through_window_) return read_window_chunk(raw);
-    return Read_From_FPGA(static_cast<uint32_t>(raw.size()), raw.data());
+    return through_window_ ? read_window_chunk(raw) : BulkEndpointChunks::fetch(raw);
 }
 
 }  // namespace kavrel::brdctl

@@ -80,7 +80,7 @@ public:
             state_.preview_start[c] = state_.preview_start[c - 1] + state_.expected[c - 1];
         choose_delivery();
 
-        if (const int32_t s = source.overlaps() ? read_overlapped(source, call) : read_in_turn(source, call); s != 0)
+        if (const int32_t s = source.fetch_depth() > 0 ? read_pipelined(source, call) : read_in_turn(source, call); s != 0)
             return failure(s);
 
         const bool capture_complete = r_.cycle_index >= r_.cycle_count - 1;
@@ -120,23 +120,31 @@ private:
         return KAVREL_OK;
     }
 
-    // Chunk j + 1 is in transfer while chunk j is delivered and written.
-    int32_t read_overlapped(ChunkSource& source, const ReadbackCall& call) {
-        uint8_t* const areas[2] = {source.chunk_storage(ctx_), adc_state().next_chunk};
-        const auto raw = [&](uint32_t j) {
-            return std::span(areas[(call.chunks - 1 - j) % 2], 2 * size_t{call.words(j)});
-        };
-        if (call.chunks == 0) return KAVREL_OK;
-        if (const int32_t s = source.start_fetch(raw(0)); s != 0) return s;
+    // The next chunks are in transfer while chunk j is delivered and
+    // written; a call that ends early takes back what is still in flight.
+    int32_t read_pipelined(ChunkSource& source, const ReadbackCall& call) {
+        const int32_t s = pipeline_chunks(source, call);
+        if (s != 0) source.cancel_fetches();
+        return s;
+    }
+
+    int32_t pipeline_chunks(ChunkSource& source, const ReadbackCall& call) {
+        uint32_t started = 0;
+        const auto start_next = [&] { return source.start_fetch(2 * size_t{call.words(started++)}); };
+        while (started < std::min(source.fetch_depth(), call.chunks))
+            if (const int32_t s = start_next(); s != 0) return s;
         for (uint32_t j = 0; j < call.chunks; ++j) {
-            if (const int32_t s = source.finish_fetch(); s != 0) return s;
-            if (j + 1 < call.chunks) {
-                if (const int32_t s = source.start_fetch(raw(j + 1)); s != 0) return s;
+            std::span<const uint8_t> raw;
+            if (const int32_t s = source.finish_fetch(raw); s != 0) return s;
+            if (j + 1 == call.chunks) {
+                // The staged readback entry point reads the last chunk there.
+                uint8_t* storage = source.chunk_storage(ctx_);
+                std::copy(raw.begin(), raw.end(), storage);
+                raw = {storage, raw.size()};
             }
-            if (const int32_t s = deliver_chunk(raw(j), call.is_last_chunk(j)); s != 0) {
-                if (j + 1 < call.chunks) source.finish_fetch();  // no transfer outlives the call
-                return s;
-            }
+            if (const int32_t s = deliver_chunk(raw, call.is_last_chunk(j)); s != 0) return s;
+            if (started < call.chunks)
+                if (const int32_t s = start_next(); s != 0) return s;
         }
         return KAVREL_OK;
     }

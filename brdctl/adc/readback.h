@@ -4,6 +4,7 @@
 // endpoint, register window) is the caller's ChunkSource.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -30,14 +31,18 @@ public:
     // Fills raw with the next chunk's bytes (raw.size() is twice its words).
     virtual int32_t fetch(std::span<uint8_t> raw) = 0;
 
-    // A source whose transfers run without the CPU (the link's DMA) takes
-    // the next chunk's transfer while the current chunk is delivered and
-    // written: start_fetch begins it, finish_fetch waits for it. The chunks
-    // of a call then alternate between chunk_storage and a second area, the
-    // call's last chunk in chunk_storage as without overlap.
-    virtual bool overlaps() const { return false; }
-    virtual int32_t start_fetch(std::span<uint8_t> raw) { return fetch(raw); }
-    virtual int32_t finish_fetch() { return 0; }
+    // A source whose transfers run without the CPU (the link's DMA) keeps
+    // the link busy: up to fetch_depth() chunks' transfers are in flight
+    // while the readback waits, one fewer while it delivers and writes a
+    // chunk. start_fetch begins the next chunk's transfer of `bytes`;
+    // finish_fetch waits for the oldest and gives its bytes, which stay in
+    // place until the next start_fetch; cancel_fetches takes back every
+    // transfer in flight (nothing outlives a call). The readback copies the
+    // call's last chunk into chunk_storage, where it is without overlap.
+    virtual uint32_t fetch_depth() const { return 0; }  // 0: fetch in turn
+    virtual int32_t start_fetch(size_t /*bytes*/) { return 0; }
+    virtual int32_t finish_fetch(std::span<const uint8_t>& /*chunk*/) { return 0; }
+    virtual void cancel_fetches() {}
 };
 
 struct ReadbackRequest {

@@ -9,7 +9,7 @@ list(APPEND BRDCTL_SHARED_SOURCES
   adc/field_unpack.cpp adc/readback.cpp adc/staged_readback.cpp)
 list(APPEND BRDCTL_REVD_SOURCES
   adc/session_configuration.cpp adc/trigger.cpp adc/capture_control.cpp
-  adc/capture_readout.cpp adc/readback_exports.cpp)
+  adc/capture_readout.cpp adc/bulk_read_ring.cpp adc/readback_exports.cpp)
 # The earlier board's variants: its session (fewer keys and start values, a
 # configuration that only shows the register list), its capture start and
 # status poll, and its readback over the staging areas.

@@ -32,6 +32,8 @@ struct DacState {
     // playback plays (rounded down to 256).
     uint64_t source_words = 0;
     uint64_t play_words = 0;
+    // The firmware information as the upload's first chunk read it.
+    uint32_t upload_firmware_information = 0;
 
     // The chunk as it goes out, and its byte-swapped copy for the register
     // window.

@@ -14,13 +14,6 @@ namespace kavrel::brdctl {
 
 namespace {
 
-[[nodiscard]] int32_t saturated_code(double x) {
-    if (x != x) return 0;
-    if (x >= 2147483648.0) return std::numeric_limits<int32_t>::max();
-    if (x <= -2147483649.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(x);  // truncates toward zero
-}
-
 // 32-bit product, wrapping as the stored values do.
 [[nodiscard]] int32_t multiplied(int32_t v, int32_t m) {
     return static_cast<int32_t>(static_cast<uint32_t>(v) * static_cast<uint32_t>(m));
@@ -35,35 +28,52 @@ uint32_t trim_bits_for(int32_t numberofbits) {
 
 namespace {
 
-template <bool kMultiplied, bool kScaled>
-void convert_lines(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
+// The code of one value, without a branch so that a run of values goes
+// through vector registers: saturated at the 32-bit range, 0 for a result
+// that is not a number, truncated toward zero.
+template <bool kScaled>
+[[nodiscard]] inline int32_t code_of(int32_t v, double factor, int32_t offset, uint32_t keep) {
+    int32_t code;
+    if constexpr (kScaled) {
+        const double x = static_cast<double>(v) * factor + static_cast<double>(offset);
+        const double held = x == x ? std::min(std::max(x, -2147483648.0), 2147483647.0) : 0.0;
+        code = static_cast<int32_t>(held);
+    } else {
+        // Unscaled, only the offset can pass the top of the range.
+        code = std::min(v, std::numeric_limits<int32_t>::max() - offset) + offset;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(code) & keep);
+}
+
+template <bool kScaled>
+void convert_run(int32_t* values, size_t n, int32_t multiplier, double factor, int32_t offset, uint32_t keep) {
+    for (size_t i = 0; i < n; ++i)
+        values[i] = code_of<kScaled>(multiplied(values[i], multiplier), factor, offset, keep);
+}
+
+template <bool kScaled>
+void convert_block(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
     const uint32_t keep = rule.trim_bits >= 32 ? 0u : ~((uint32_t{1} << rule.trim_bits) - 1);
     const int32_t offset = rule.offset_binary ? 32768 : 0;
     const double factor = rule.factor;
-    for (size_t j = 0; j < lines; ++j) {
-        int32_t* line = values + j * a;
-        const int32_t m = kMultiplied ? rule.multipliers[(first_line + j) % kLineMultipliers] : 1;
-        for (uint32_t k = 0; k < a; ++k) {
-            const int32_t v = kMultiplied ? multiplied(line[k], m) : line[k];
-            // Unscaled, only the offset can pass the top of the range.
-            const int32_t code = kScaled ? saturated_code(static_cast<double>(v) * factor + static_cast<double>(offset))
-                                         : std::min(v, std::numeric_limits<int32_t>::max() - offset) + offset;
-            line[k] = static_cast<int32_t>(static_cast<uint32_t>(code) & keep);
-        }
+    if (!rule.multipliers) {
+        // Every value alike: the block is one run.
+        convert_run<kScaled>(values, lines * a, 1, factor, offset, keep);
+        return;
     }
+    for (size_t j = 0; j < lines; ++j)
+        convert_run<kScaled>(values + j * a, a, rule.multipliers[(first_line + j) % kLineMultipliers], factor, offset,
+                             keep);
 }
 
 }  // namespace
 
 void convert_codes(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
     // A factor of 1 is exact in integers: the common case needs no doubles.
-    const bool scaled = rule.factor != 1.0f;
-    if (rule.multipliers)
-        scaled ? convert_lines<true, true>(values, lines, a, first_line, rule)
-               : convert_lines<true, false>(values, lines, a, first_line, rule);
+    if (rule.factor != 1.0f)
+        convert_block<true>(values, lines, a, first_line, rule);
     else
-        scaled ? convert_lines<false, true>(values, lines, a, first_line, rule)
-               : convert_lines<false, false>(values, lines, a, first_line, rule);
+        convert_block<false>(values, lines, a, first_line, rule);
 }
 
 namespace {

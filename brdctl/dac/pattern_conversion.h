@@ -63,6 +63,13 @@ public:
         used_ += n;
         return at;
     }
+    // Room for n bytes (at most 1 MiB) after what is buffered, to be taken
+    // by advance(); a writer may fill more of it than it takes.
+    uint8_t* room(size_t n) {
+        if (buffer_.size() - used_ < n) flush();
+        return buffer_.data() + used_;
+    }
+    void advance(size_t n) { used_ += n; }
     // False once a write failed.
     bool good() const { return good_; }
     // Writes what is buffered, closes and renames; false when any of it failed.

@@ -1,7 +1,13 @@
 #include "brdctl/dac/pattern_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define KAVREL_ROW_SHUFFLE 1
+#endif
 
 #include "kavrel/brdctl.h"
 
@@ -63,7 +69,7 @@ void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput
     const int32_t* const codes = block.codes;
     if (uniform) {
         const size_t row_step = step.value_or(0);
-        for (uint64_t row = 0; row < rows; ++row) {
+        for (uint64_t row = shuffled_rows(block, rows, row_step, out); row < rows; ++row) {
             const int32_t* const from = codes + row * row_step;
             uint8_t* at = out.append(sources_.size());
             for (const Source& s : sources_)
@@ -78,6 +84,61 @@ void InterleavedRows::write(const LineBlock& block, uint64_t rows, PatternOutput
             s.index += s.step;
         }
     }
+}
+
+namespace {
+
+#ifdef KAVREL_ROW_SHUFFLE
+constexpr size_t kShuffleBytes = 16;
+constexpr uint64_t kShuffleBatchRows = 4096;
+
+__attribute__((target("ssse3"))) void shuffle_rows(const int32_t* codes, size_t row_step, uint64_t rows,
+                                                   const std::array<uint8_t, kShuffleBytes>& pick, size_t bytes,
+                                                   PatternOutput& out) {
+    const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pick.data()));
+    for (uint64_t row = 0; row < rows;) {
+        const uint64_t batch = std::min(rows - row, kShuffleBatchRows);
+        // Each row stores 16 bytes and keeps its own; the last one's excess
+        // is room the buffer has.
+        uint8_t* at = out.room(batch * bytes + kShuffleBytes);
+        const int32_t* from = codes + row * row_step;
+        for (uint64_t i = 0; i < batch; ++i, from += row_step, at += bytes)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                             _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), shuffle));
+        out.advance(batch * bytes);
+        row += batch;
+    }
+}
+#endif
+
+}  // namespace
+
+uint64_t InterleavedRows::shuffled_rows(const LineBlock& block, uint64_t rows, size_t row_step,
+                                        PatternOutput& out) const {
+#ifdef KAVREL_ROW_SHUFFLE
+    static const bool has_ssse3 = __builtin_cpu_supports("ssse3");
+    if (!has_ssse3 || sources_.size() > kShuffleBytes || rows == 0) return 0;
+    std::array<uint8_t, kShuffleBytes> pick;
+    pick.fill(0x80);  // a zero byte
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        const Source& s = sources_[i];
+        if (s.mask == 0) continue;
+        // Little-endian codes: bits 15..8 are byte 1 of the code.
+        const size_t at = s.index * sizeof(int32_t) + s.shift / 8;
+        if (at >= kShuffleBytes) return 0;
+        pick[i] = static_cast<uint8_t>(at);
+    }
+    // Rows whose 16 bytes from their first code lie in the block.
+    const size_t codes = block.lines * block.values_per_line;
+    constexpr size_t kCodesPerLoad = kShuffleBytes / sizeof(int32_t);
+    if (codes < kCodesPerLoad) return 0;
+    const uint64_t fit = row_step == 0 ? rows : std::min<uint64_t>(rows, (codes - kCodesPerLoad) / row_step + 1);
+    shuffle_rows(block.codes, row_step, fit, pick, sources_.size(), out);
+    return fit;
+#else
+    (void)block, (void)rows, (void)row_step, (void)out;
+    return 0;
+#endif
 }
 
 int32_t PackedRows::prepare(const BoardRecord& r) {

@@ -75,6 +75,10 @@ private:
         uint32_t mask;  // 0 for a zero byte
     };
     bool within(const LineBlock& block, uint64_t rows) const;
+    // Uniform rows whose bytes all lie in the first 16 bytes of their codes
+    // by one byte shuffle each; returns how many rows it wrote (those whose
+    // 16 bytes lie in the block), 0 where it does not apply.
+    uint64_t shuffled_rows(const LineBlock& block, uint64_t rows, size_t row_step, PatternOutput& out) const;
     std::vector<Byte> bytes_;
     std::vector<Source> sources_;
 };

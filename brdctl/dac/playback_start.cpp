@@ -98,9 +98,11 @@ int32_t check_upload_order(const BoardRecord& r, const DacState& dac) {
     return KAVREL_OK;
 }
 
-uint32_t current_chunk_words(const BoardRecord& r) {
-    return r.dac_chunk_index == r.dac_chunk_count ? r.dac_last_chunk_words : board_profile().upload_chunk_words;
+uint32_t chunk_words(const BoardRecord& r, uint32_t index) {
+    return index == r.dac_chunk_count ? r.dac_last_chunk_words : board_profile().upload_chunk_words;
 }
+
+uint32_t current_chunk_words(const BoardRecord& r) { return chunk_words(r, r.dac_chunk_index); }
 
 }  // namespace kavrel::brdctl
 

@@ -22,7 +22,9 @@ inline constexpr int32_t kPatternTooLarge = KAVREL_TOO_LARGE | (1 << 21);
 // failed), has a chunk left, and its first chunk starts at position 0.
 [[nodiscard]] int32_t check_upload_order(const BoardRecord& record, const DacState& dac);
 
-// Words of the chunk the record's chunk index names.
+// Words of the plan's chunk `index` (1-based), and of the chunk the
+// record's chunk index names.
+uint32_t chunk_words(const BoardRecord& record, uint32_t index);
 uint32_t current_chunk_words(const BoardRecord& record);
 
 }  // namespace kavrel::brdctl

@@ -6,7 +6,7 @@ list(APPEND BRDCTL_SHARED_SOURCES
   dac/pattern_rows.cpp dac/pattern_conversion.cpp dac/pattern_plan.cpp dac/upload_chunks.cpp dac/staged_upload.cpp)
 # Revision D: what talks to the FX3.
 list(APPEND BRDCTL_REVD_SOURCES
-  dac/dac_session.cpp dac/dac_configuration.cpp dac/playback_control.cpp dac/playback_start.cpp dac/upload.cpp)
+  dac/dac_session.cpp dac/dac_configuration.cpp dac/playback_control.cpp dac/playback_start.cpp dac/upload.cpp dac/chunks_in_flight.cpp)
 # The earlier board's variants: session, configuration, playback start
 # (sizing and planning only) and the uploads that only stage the pattern.
 list(APPEND BRDCTL_EARLY_SOURCES

@@ -1,14 +1,17 @@
-// The revision-D uploads: from a pattern file and from the caller's array,
-// chunk by chunk to the board.
+// The revision-D uploads: from a pattern file, one chunk per call, and from
+// the caller's array, as many chunks per call as its time limit allows, the
+// next one on the link while the last completes.
 #include "brdctl/dac/upload.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <deque>
 
 #include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/core/registers.h"
+#include "brdctl/dac/chunks_in_flight.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/playback_control.h"
 #include "brdctl/dac/playback_registers.h"
@@ -22,6 +25,85 @@ namespace kavrel::brdctl {
 
 namespace {
 
+constexpr uint32_t kWindowTypeA = 3, kWindowTypeB = 7;
+constexpr int32_t kWindowSegmentFailed = HOSTLINK_FAILED;
+
+// Only these two whole values take the window; 0x13, say, is bulk.
+bool through_window(uint32_t information) { return information == kWindowTypeA || information == kWindowTypeB; }
+
+// The firmware information for the chunk the record's index names: read at
+// the upload's first chunk (or whenever `read_again`) and noted for its
+// later ones.
+[[nodiscard]] int32_t chunk_firmware_information(const BoardRecord& r, bool read_again, uint32_t& information) {
+    DacState& dac = dac_state();
+    if (r.dac_chunk_index > 1 && !read_again) {
+        information = dac.upload_firmware_information;
+        return KAVREL_OK;
+    }
+    if (const int32_t s = read_firmware_information(information); s != 0) return s;
+    dac.upload_firmware_information = information;
+    return KAVREL_OK;
+}
+
+// The upload's chunk failed: the upload is closed.
+int32_t close_on_failure(BoardRecord& r, int32_t& done, int32_t status) {
+    r.dac_stream_active = 0;
+    done = 0;
+    return status;
+}
+
+// The chunk's bytes from `offset` of the caller's pattern, also staged.
+void take_array_chunk(Context& ctx, const ArrayUpload& q, uint64_t offset, std::span<uint8_t> chunk) {
+    // The caller's pattern holds the start's size before rounding.
+    copy_array_chunk(q.data, 2 * dac_state().source_words, offset, chunk);
+    // The staged readback entry point reads staged bytes.
+    stage_even_odd(ctx.staging, chunk);
+}
+
+// The register window: one chunk at a time, each written before the next.
+[[nodiscard]] int32_t array_through_window(Context& ctx, BoardRecord& r, const ArrayUpload& q, uint32_t information,
+                                           uint64_t t0) {
+    while (r.dac_chunk_index <= r.dac_chunk_count) {
+        const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{current_chunk_words(r)});
+        take_array_chunk(ctx, q, dac_state().dac_upload_position, chunk);
+        if (const int32_t s = send_chunk(dac_state(), chunk, information); s != 0)
+            return close_on_failure(r, *q.done, s);
+        if (count_sent_chunk(r, chunk.size(), q)) return start_playback(r);
+        if (past_time_limit(t0, q)) return KAVREL_OK;
+    }
+    return KAVREL_OK;
+}
+
+// The bulk endpoint: the next chunk goes out while the last one completes.
+// A chunk counts once its transfer has completed; once the time limit has
+// passed no further chunk starts, and the call returns with nothing left in
+// flight.
+[[nodiscard]] int32_t array_through_bulk(Context& ctx, BoardRecord& r, const ArrayUpload& q, uint64_t t0) {
+    ChunksInFlight link;
+    std::deque<size_t> in_flight;  // bytes of each chunk on the link, oldest first
+    uint32_t next = r.dac_chunk_index;
+    uint64_t next_offset = dac_state().dac_upload_position;
+    bool started = false;
+    while (true) {
+        while (!link.full() && next <= r.dac_chunk_count && (!started || !past_time_limit(t0, q))) {
+            const size_t bytes = 2 * size_t{chunk_words(r, next)};
+            const std::span<uint8_t> chunk = link.next_buffer(bytes);
+            if (chunk.empty()) return close_on_failure(r, *q.done, HOSTLINK_BULK_WRITE_FAILED);
+            take_array_chunk(ctx, q, next_offset, chunk);
+            if (const int32_t s = link.begin(bytes); s != 0) return close_on_failure(r, *q.done, s);
+            in_flight.push_back(bytes);
+            next_offset += bytes;
+            ++next;
+            started = true;
+        }
+        if (link.empty()) return KAVREL_OK;
+        if (const int32_t s = link.wait_oldest(); s != 0) return close_on_failure(r, *q.done, s);
+        const size_t sent = in_flight.front();
+        in_flight.pop_front();
+        if (count_sent_chunk(r, sent, q)) return start_playback(r);
+    }
+}
+
 [[nodiscard]] int32_t write_from_array(Context& ctx, const ArrayUpload& q) {
     BoardRecord* r = ctx.current();
     if (!r) return KAVREL_NO_BOARD;
@@ -30,22 +112,12 @@ namespace {
         if (const int32_t s = start_ddr_to_dac(ctx, q.samples); s != 0) return s;
     }
     if (const int32_t s = check_upload_order(*r, dac_state()); s != 0) return s;
+    uint32_t information = 0;
+    if (const int32_t s = chunk_firmware_information(*r, false, information); s != 0)
+        return close_on_failure(*r, *q.done, s);
     const uint64_t t0 = process_clock_ms();
-    while (r->dac_chunk_index <= r->dac_chunk_count) {
-        const std::span<uint8_t> chunk(dac_state().transfer, 2 * size_t{current_chunk_words(*r)});
-        // The caller's pattern holds the start's size before rounding.
-        copy_array_chunk(q.data, 2 * dac_state().source_words, dac_state().dac_upload_position, chunk);
-        // The staged readback entry point reads staged bytes.
-        stage_even_odd(ctx.staging, chunk);
-        if (const int32_t s = send_chunk(dac_state(), chunk); s != 0) {
-            r->dac_stream_active = 0;
-            *q.done = 0;
-            return s;
-        }
-        if (count_sent_chunk(*r, chunk.size(), q)) return start_playback(*r);
-        if (past_time_limit(t0, q)) return KAVREL_OK;
-    }
-    return KAVREL_OK;
+    if (through_window(information)) return array_through_window(ctx, *r, q, information, t0);
+    return array_through_bulk(ctx, *r, q, t0);
 }
 
 bool holds_bytes(std::FILE* file, uint64_t bytes) {
@@ -67,11 +139,12 @@ bool holds_bytes(std::FILE* file, uint64_t bytes) {
     const int64_t got = read_file_chunk(file.get(), dac_state().dac_upload_position, chunk);
     if (got < 0) return KAVREL_FILE_ERROR;
     dac_state().dac_upload_position += static_cast<uint64_t>(got);
-    if (const int32_t s = send_chunk(dac_state(), chunk); s != 0) {
-        r->dac_stream_active = 0;
-        done = 0;
-        return s;
-    }
+    // One chunk per call, and each call reads the firmware information
+    // before its chunk (what the board sees of a file upload).
+    uint32_t information = 0;
+    if (const int32_t s = chunk_firmware_information(*r, true, information); s != 0)
+        return close_on_failure(*r, done, s);
+    if (const int32_t s = send_chunk(dac_state(), chunk, information); s != 0) return close_on_failure(*r, done, s);
     // Counted as soon as it is sent, so a failing playback start cannot make
     // a later call send it again.
     const bool last = r->dac_chunk_index++ == r->dac_chunk_count;
@@ -80,16 +153,11 @@ bool holds_bytes(std::FILE* file, uint64_t bytes) {
     return start_playback(*r);
 }
 
-constexpr uint32_t kWindowTypeA = 3, kWindowTypeB = 7;
-constexpr int32_t kWindowSegmentFailed = HOSTLINK_FAILED;
-
 }  // namespace
 
-int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk) {
-    uint32_t information = 0;
-    if (const int32_t s = read_firmware_information(information); s != 0) return s;
+int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk, uint32_t information) {
     if (chunk.empty()) return KAVREL_OK;
-    if (information != kWindowTypeA && information != kWindowTypeB)
+    if (!through_window(information))
         return Write_To_FPGA(static_cast<uint32_t>(chunk.size()), chunk.data());
     reverse_word_bytes(chunk, dac.swapped);
     // Whole segments only: every planned chunk is a whole number of them.

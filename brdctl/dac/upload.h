@@ -53,9 +53,9 @@ template <class Start, class Upload>
     return status;
 }
 
-// 0; the read's status when the firmware information cannot be read (the
-// path is then unknown and nothing is sent); 1 when a window segment
-// failed; or the bulk transfer's status. At most kUploadChunkBytes bytes.
-[[nodiscard]] int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk);
+// Sends the chunk by the path the firmware information chooses: 0; 1 when
+// a window segment failed; or the bulk transfer's status. At most
+// kUploadChunkBytes bytes.
+[[nodiscard]] int32_t send_chunk(DacState& dac, std::span<const uint8_t> chunk, uint32_t information);
 
 }  // namespace kavrel::brdctl

@@ -102,6 +102,13 @@ KAVREL_EXPORT int32_t hostlink_write_begin(int32_t slot, uint32_t count);
  * read, 6009 for a write (failed, short, or not done within 10000 ms), and
  * every transfer in flight has been cancelled. */
 KAVREL_EXPORT int32_t hostlink_wait(int32_t slot);
+/* Waits for the slot's read as Read_From_FPGA waits for its own: up to three
+ * waits of 3000 ms; after each of the first two that do not see it end,
+ * every transfer in flight is taken back, the device reset and this read
+ * started again, and *restarted (when given) becomes 1: the reads of the
+ * other slots are then no longer in flight. 0 when all its bytes came;
+ * else 6008 and every transfer in flight has been cancelled. */
+KAVREL_EXPORT int32_t hostlink_read_wait(int32_t slot, int32_t *restarted);
 /* Cancels every transfer in flight and takes it back. */
 KAVREL_EXPORT void hostlink_cancel(void);
 

@@ -88,6 +88,38 @@ TEST_F(OverlappedTransfers, AFailedTransferTakesBackTheOthers) {
     EXPECT_EQ(hostlink_wait(1), 0);
 }
 
+// A read that does not come is waited for as Read_From_FPGA waits: after
+// each of the first two failures the device is reset (the read behind it
+// taken back) and the read started again; a third failure gives up.
+TEST_F(OverlappedTransfers, ReadWaitStartsAReadThatDoesNotComeAgain) {
+    struct Case {
+        uint32_t failures;
+        int32_t status;
+        int64_t resets;
+    };
+    constexpr uint32_t kBytes = 64;
+    size_t word = 0;  // of the stream, at the next read's start
+    for (const Case& c : {Case{1, 0, 1}, Case{2, 0, 2}, Case{3, HOSTLINK_BULK_READ_FAILED, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.failures << " failures");
+        const int64_t resets = setting(board, "fx3_resets");
+        ASSERT_EQ(kavrel_emu_fault(board, "bulk_in", 0, c.failures), 0);
+        ASSERT_EQ(hostlink_read_begin(0, kBytes), 0);
+        ASSERT_EQ(hostlink_read_begin(1, kBytes), 0);
+        int32_t restarted = 0;
+        EXPECT_EQ(hostlink_read_wait(0, &restarted), c.status);
+        EXPECT_EQ(restarted, 1);
+        EXPECT_EQ(setting(board, "fx3_resets") - resets, c.resets);
+        EXPECT_EQ(hostlink_wait(1), HOSTLINK_BULK_READ_FAILED);  // taken back by the reset
+        if (c.status != 0) continue;
+        EXPECT_EQ(word_at(hostlink_slot_buffer(0), 0), word);
+        ASSERT_EQ(hostlink_read_begin(1, kBytes), 0);
+        EXPECT_EQ(hostlink_read_wait(1, &restarted), 0);
+        EXPECT_EQ(restarted, 0);
+        EXPECT_EQ(word_at(hostlink_slot_buffer(1), 0), word + kBytes / 2);
+        word += kBytes;  // two reads of kBytes / 2 words
+    }
+}
+
 // A cable pulled with transfers in flight: each call fails, none hangs past
 // its time-out, and the board plugged in again is found and opened.
 TEST_F(OverlappedTransfers, UnplugWithTransfersInFlightThenPlugAgain) {

@@ -11,3 +11,6 @@ kavrel_test(sweep_revision_d_faults_test
   SOURCES sweep/revision_d_faults_test.cpp sweep/sweep.cpp LIBS brdctl_revd hostlink kavrel_emu)
 kavrel_test(sweep_earlier_board_faults_test
   SOURCES sweep/earlier_board_faults_test.cpp sweep/sweep.cpp LIBS brdctl_early kavrel_ftdi kavrel_emu)
+# A cable pulled in the middle of each main flow, on both faces of the board.
+kavrel_test(sweep_unplug_mid_flow_test
+  SOURCES sweep/unplug_mid_flow_test.cpp sweep/sweep.cpp LIBS brdctl_revd hostlink kavrel_emu)

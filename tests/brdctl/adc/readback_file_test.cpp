@@ -2,6 +2,8 @@
 // the register window of firmware types 2 and 7, and the file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,23 @@ TEST_F(ReadToFiles, ConsoleCaptureFillsTheFilesAndThePreview) {
             ASSERT_EQ(preview[c * 65536 + i], console_ramp(c, i));
         }
     }
+}
+
+// A second capture to the same path takes the files' names over: the
+// folder then holds the new capture's files and nothing else.
+TEST_F(ReadToFiles, NewCaptureReplacesTheEarlierFilesAndLeavesNothingElse) {
+    for (const uint32_t samples : {2u * 262144, 262144u}) {
+        arm(samples);
+        total_ = 0;
+        std::vector<int32_t> preview(4 * 65536);
+        ASSERT_EQ(to_files(preview).status, 0);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path() / "Quorvex Data"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ADC Temp0.bin", "ADC Temp1.bin", "ADC Temp2.bin", "ADC Temp3.bin"}));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(channel_samples(c).size(), 65536u) << c;
 }
 
 TEST_F(ReadToFiles, ConsoleListsThroughTheExportsToTheFiles) {

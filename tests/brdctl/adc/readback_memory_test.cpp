@@ -12,6 +12,7 @@
 #include "brdctl/adc/post_processing.h"
 #include "readback_fixture.h"
 #include "support/console_lists.h"
+#include "support/usbfs_face.h"
 
 namespace kavrel::test {
 namespace {
@@ -142,6 +143,47 @@ TEST_F(ReadToMemory, CaptureOfManyChunksTakesOneCallPerCycle) {
         const auto samples = channel_samples(c);
         ASSERT_EQ(samples.size(), 101u * 65536);
         for (size_t i = 0; i < samples.size(); i += 4099) ASSERT_EQ(samples[i], console_ramp(c, i)) << i;
+    }
+}
+
+// How many of the four channels' first `per_channel` samples, each channel
+// per_channel entries after the last, differ from the capture's.
+size_t wrong_samples(const std::vector<uint16_t>& buffer, size_t per_channel) {
+    size_t wrong = 0;
+    for (int c = 0; c < 4; ++c)
+        for (size_t i = 0; i < per_channel; ++i) wrong += buffer[c * per_channel + i] != console_ramp(c, i);
+    return wrong;
+}
+
+// The chunks of a call are read ahead: on the usbfs face the board sees
+// several bulk reads in flight at once; on either face every sample
+// delivered is the capture's.
+TEST_F(ReadToMemory, ChunksOfACallAreReadAheadAndArriveIntact) {
+    arm(6 * 262144);
+    std::vector<uint16_t> buffer(4 * 6 * 65536);
+    const auto r = to_memory(buffer, 6 * 65536);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.more, 0);
+    EXPECT_EQ(wrong_samples(buffer, 6 * 65536), 0u);
+    if (usbfs_face()) {
+        EXPECT_GE(setting(board_, "usbfs_max_in_flight"), 2);
+    }
+}
+
+// A bulk read that does not come is tried again after a device reset, at
+// most three times in all (a third failure is in the failure table); the
+// reads behind it start again and the capture arrives whole.
+TEST_F(ReadToMemory, ReadThatDoesNotComeIsTriedAgainAfterAReset) {
+    for (const uint32_t failures : {1u, 2u}) {
+        SCOPED_TRACE(testing::Message() << failures << " failures");
+        arm(4 * 262144);
+        total_ = 0;
+        const int64_t resets = setting(board_, "fx3_resets");
+        ASSERT_EQ(kavrel_emu_fault(board_, "bulk_in", 1, failures), 0);
+        std::vector<uint16_t> buffer(4 * 4 * 65536);
+        ASSERT_EQ(to_memory(buffer, 4 * 65536).status, 0);
+        EXPECT_EQ(wrong_samples(buffer, 4 * 65536), 0u);
+        EXPECT_EQ(setting(board_, "fx3_resets") - resets, failures);
     }
 }
 

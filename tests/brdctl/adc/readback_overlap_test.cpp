@@ -1,12 +1,14 @@
-// A chunk source that overlaps its transfers with the delivery reads a
-// capture into the same files, preview and outputs as one that fetches in
-// turn, in one call and in several, with a trimmed last chunk; the call's last chunk
-// ends in the first staging area either way, and no transfer is asked for
-// while another is in flight.
+// A chunk source that keeps transfers in flight while the readback
+// delivers reads a capture into the same files, preview and outputs as one
+// that fetches in turn, whatever its depth, in one call and in several,
+// with a trimmed last chunk; the call's last chunk ends in the first
+// staging area either way; and a call that fails takes back what is in
+// flight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "brdctl/adc/readback.h"
@@ -15,30 +17,46 @@
 namespace kavrel::test {
 namespace {
 
-// Chunk k of the capture holds words derived from k; with `overlap` a
-// transfer's bytes land when it starts, as a DMA may finish early, so an
-// area still being delivered would show the next chunk's words.
+// Chunk k of the capture holds words derived from k. With a depth, the
+// source has that many areas in turn, and a transfer's bytes land when it
+// starts, as a DMA may finish early: an area still being delivered would
+// show a later chunk's words.
 class CountingChunks final : public brdctl::ChunkSource {
 public:
-    explicit CountingChunks(bool overlap, uint32_t& next_chunk) : overlap_(overlap), next_(next_chunk) {}
+    CountingChunks(uint32_t depth, uint32_t& next_chunk)
+        : depth_(depth), next_(next_chunk), areas_(std::max(depth, 1u) * size_t{2 * brdctl::kMaxChunkWords}) {}
     int32_t begin_readout(brdctl::BoardRecord&, uint64_t, uint32_t) override { return 0; }
     int32_t fetch(std::span<uint8_t> raw) override {
         fill(raw);
         return 0;
     }
-    bool overlaps() const override { return overlap_; }
-    int32_t start_fetch(std::span<uint8_t> raw) override {
-        EXPECT_FALSE(in_flight_);
-        in_flight_ = true;
-        fill(raw);
+    uint32_t fetch_depth() const override { return depth_; }
+    int32_t start_fetch(size_t bytes) override {
+        EXPECT_LT(in_flight_.size(), depth_);
+        const auto area = std::span(areas_).subspan(started_++ % depth_ * 2 * brdctl::kMaxChunkWords, bytes);
+        fill(area);
+        in_flight_.push_back(area);
         return 0;
     }
-    int32_t finish_fetch() override {
-        EXPECT_TRUE(in_flight_);
-        in_flight_ = false;
+    int32_t finish_fetch(std::span<const uint8_t>& chunk) override {
+        if (in_flight_.empty()) {
+            ADD_FAILURE() << "nothing in flight";
+            return -1;
+        }
+        if (--finishes_left_ == 0) return kFailed;
+        chunk = in_flight_.front();
+        in_flight_.pop_front();
         return 0;
     }
-    ~CountingChunks() override { EXPECT_FALSE(in_flight_); }
+    void cancel_fetches() override {
+        ++cancels_;
+        in_flight_.clear();
+    }
+    ~CountingChunks() override { EXPECT_TRUE(in_flight_.empty()); }
+
+    static constexpr int32_t kFailed = 6008;
+    int64_t finishes_left_ = -1;  // the finish that fails, counted down
+    int cancels_ = 0;
 
 private:
     // Every 512-byte stretch of chunk k holds its own byte value.
@@ -47,9 +65,11 @@ private:
         for (size_t i = 0; i < raw.size(); i += 512)
             std::memset(raw.data() + i, static_cast<int>(k * 131 + i / 512 * 7), std::min<size_t>(512, raw.size() - i));
     }
-    bool overlap_;
+    uint32_t depth_;
     uint32_t& next_;
-    bool in_flight_ = false;
+    std::vector<uint8_t> areas_;
+    uint64_t started_ = 0;
+    std::deque<std::span<uint8_t>> in_flight_;
 };
 
 struct Outcome {
@@ -77,7 +97,7 @@ protected:
         r.requested_samples = r.capture_words - 10;
     }
 
-    Outcome read(uint32_t calls, bool overlap) {
+    Outcome read(uint32_t calls, uint32_t depth) {
         plan_small_chunks(calls);
         Outcome o;
         o.preview.assign(4 * 65536, -1);
@@ -90,7 +110,7 @@ protected:
         const brdctl::ReadbackOutputs outputs{&kept, &o.total, &legacy, &zero, &more};
         uint32_t chunk = 0;
         while (more == 1) {
-            CountingChunks source(overlap, chunk);
+            CountingChunks source(depth, chunk);
             EXPECT_EQ(brdctl::run_readback(ctx(), record(), q, outputs, source), 0);
             o.kept.push_back(kept);
         }
@@ -103,18 +123,46 @@ protected:
 
 TEST_F(ReadbackOverlap, DeliversWhatTheReadInTurnDelivers) {
     for (const uint32_t calls : {1u, 4u}) {
-        SCOPED_TRACE(testing::Message() << calls << " calls");
-        const Outcome in_turn = read(calls, false);
-        const Outcome overlapped = read(calls, true);
+        const Outcome in_turn = read(calls, 0);
         ASSERT_EQ(in_turn.kept.size(), calls);
-        EXPECT_EQ(overlapped.kept, in_turn.kept);
-        EXPECT_EQ(overlapped.total, in_turn.total);
-        EXPECT_TRUE(overlapped.preview == in_turn.preview);
-        EXPECT_TRUE(overlapped.last_chunk == in_turn.last_chunk);
-        ASSERT_EQ(overlapped.files.size(), in_turn.files.size());
         ASSERT_LT(in_turn.files[0].size(), in_turn.total / 4);  // the trim reached the files
-        for (size_t c = 0; c < in_turn.files.size(); ++c) EXPECT_TRUE(overlapped.files[c] == in_turn.files[c]) << c;
+        for (const uint32_t depth : {1u, 2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << calls << " calls, depth " << depth);
+            const Outcome overlapped = read(calls, depth);
+            EXPECT_EQ(overlapped.kept, in_turn.kept);
+            EXPECT_EQ(overlapped.total, in_turn.total);
+            EXPECT_TRUE(overlapped.preview == in_turn.preview);
+            EXPECT_TRUE(overlapped.last_chunk == in_turn.last_chunk);
+            ASSERT_EQ(overlapped.files.size(), in_turn.files.size());
+            for (size_t c = 0; c < in_turn.files.size(); ++c)
+                EXPECT_TRUE(overlapped.files[c] == in_turn.files[c]) << c;
+        }
     }
+}
+
+// The wait for the second chunk fails with three more behind it: the call
+// ends with its status and takes them back.
+TEST_F(ReadbackOverlap, AFailedTransferEndsTheCallWithNothingInFlight) {
+    plan_small_chunks(1);
+    record().chunks_in_last_cycle = 5;
+    record().capture_words = 4096 * 4 + 4000;
+    record().requested_samples = record().capture_words;
+    std::vector<int32_t> preview(4 * 65536);
+    brdctl::ReadbackRequest q;
+    q.pattern = kConsolePattern;
+    q.capture_path = path_.c_str();
+    q.preview = preview.data();
+    int32_t kept = 0, legacy = 0, zero = 0, more = 1;
+    uint32_t total = 0;
+    const brdctl::ReadbackOutputs outputs{&kept, &total, &legacy, &zero, &more};
+    uint32_t chunk = 0;
+    CountingChunks source(4, chunk);
+    source.finishes_left_ = 2;
+    EXPECT_EQ(brdctl::run_readback(ctx(), record(), q, outputs, source), CountingChunks::kFailed);
+    EXPECT_EQ(source.cancels_, 1);
+    EXPECT_EQ(chunk, 5u);  // the fifth started once the first was delivered
+    EXPECT_EQ(total, 0u);
+    EXPECT_EQ(more, 0);
 }
 
 }  // namespace

@@ -105,6 +105,10 @@ TEST_F(PatternConversion, CodesAndLines) {
     half.lists = {{"Scaling Factor", "0.5"}};
     Call twos_half = twos;
     twos_half.lists = half.lists;
+    Call large;
+    large.lists = {{"Scaling Factor", "1e9"}};
+    Call infinite;
+    infinite.lists = {{"Scaling Factor", "inf"}};
     const std::string long_line = "1" + std::string(98, ' ') + "2\n";  // 100 characters
     const std::string line_of_79 = "7" + std::string(78, ' ') + "\n";
     const CodeCase cases[] = {
@@ -138,6 +142,9 @@ TEST_F(PatternConversion, CodesAndLines) {
          {0x80, 7, 0x7F, 0xFE, 0x80, 0, 0x80, 12},
          1},
         {"values saturate at 32 bits", {}, twos, "99999999999\n-99999999999\n", {0xFF, 0xFF, 0x00, 0x00}, 2},
+        {"scaled codes saturate at 32 bits", {}, large, "5\n-5\n2\n", {0xFF, 0xFF, 0x00, 0x00, 0x14, 0x00}, 3},
+        {"the offset stops at the top", {}, {}, "2147483647\n2147450880\n", {0xFF, 0xFF, 0xFF, 0xFF}, 2},
+        {"an infinite factor: 0 gives no number, code 0", {}, infinite, "0\n1\n", {0x00, 0x00, 0xFF, 0xFF}, 2},
         {"a NUL ends the line's text", {"1,-1,2,-2"}, two_columns, std::string("3 \0 4\n", 6), {0x80, 3, 0x80, 0}, 1},
     };
     expect_cases(cases);

@@ -83,6 +83,21 @@ TEST(PatternTextReader, AgreesWithTheLineAtATimeModelOnRandomFiles) {
     }
 }
 
+// Numbers of 1 to 10 digits, signed and not, at every offset from a line
+// start up to beyond a read, so that some of each cross the 64-character
+// windows of the class masks at every place; and the same after lines of
+// every length, so that lines start anywhere in a window.
+std::string numbers_at_every_offset() {
+    std::string text;
+    const std::string digits = "9876543210";
+    for (size_t length = 1; length <= digits.size(); ++length)
+        for (const char* sign : {"", "-", "+"})
+            for (size_t pad = 0; pad < 72; ++pad)
+                text += std::string(pad, ' ') + sign + digits.substr(0, length) + " " + sign + "1\n";
+    for (size_t line = 0; line < 80; ++line) text += std::string(line, '1') + "\n-12345678 123456789\n";
+    return text;
+}
+
 struct Case {
     const char* name;
     std::string text;
@@ -104,6 +119,12 @@ TEST(PatternTextReader, AgreesWithTheModelOnAwkwardLines) {
         {"INT32 limits", "2147483647 -2147483648 2147483648 -2147483649 00000000012\n", " "},
         {"nul", std::string("1 2\0 3\n4", 8), " "},
         {"last line alone", "-42", " "},
+        {"last line without a break after a long one", std::string(100, '3') + "\n 8 -9", " "},
+        {"numbers of every length at every offset", numbers_at_every_offset(), " "},
+        {"eight and nine digits, signs and blanks between", "12345678 -12345678 123456789 +023456789 - 5 +\t6\n", " "},
+        {"CR LF across the windows", std::string(62, ' ') + "1\r\n" + std::string(61, ' ') + "2\r\n3\r\r\n", " "},
+        {"a sign at a window's last character", std::string(63, ' ') + "-7 8\n" + std::string(62, ' ') + "-\n", " "},
+        {"only delimiters and empty lines", "\n \n  \n\n", " "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "brdctl/dac/dac_state.h"
 #include "dac_fixture.h"
 #include "support/temp_file.h"
+#include "support/usbfs_face.h"
 #include "support/virtual_board.h"
 
 namespace kavrel::test {
@@ -66,6 +67,13 @@ protected:
         for (const auto& w : register_writes(board))
             if (w.address == address) out.push_back(w.value);
         return out;
+    }
+
+    // No transfer of an upload outlives its call: every slot is free.
+    static void expect_slots_free() {
+        for (int32_t slot = 0; slot < HOSTLINK_SLOTS; ++slot)
+            EXPECT_EQ(hostlink_read_begin(slot, 16), 0) << "slot " << slot << " still busy";
+        hostlink_cancel();
     }
 
     TempDir dir;
@@ -236,6 +244,48 @@ TEST_F(PatternUpload, ArrayUploadFollowsThePlanAndReadsNoFurtherThanThePattern) 
     EXPECT_EQ(setting(board, "playback_starts"), 1);
 }
 
+// The array upload keeps the next chunk on the link while the last one
+// completes and reads the firmware information once per upload, also when
+// its time limit splits the upload over several calls; the file upload,
+// one chunk per call, reads it in every call and leaves nothing in flight.
+TEST_F(PatternUpload, ArrayUploadsOverlapTheirChunksAndReadTheFirmwareOnce) {
+    const Bytes pattern = patterned_bytes(2 * 200000);  // 4 chunks
+    const std::string path = dir.write("p.bin", pattern);
+    struct Case {
+        const char* name;
+        int32_t time_limit_ms;  // -1: one chunk per call; 0: the file upload
+        int64_t firmware_reads;
+        int64_t most_in_flight;
+    } cases[] = {
+        {"array, one call", 10000, 1, 2},
+        {"array, a call per chunk", -1, 1, 1},
+        {"file, a call per chunk", 0, 4, 1},
+    };
+    for (const auto& c : cases) {
+        replug();
+        ASSERT_EQ(start(200000), 0) << c.name;
+        int32_t done = 0, calls = 0, status = 0;
+        while (status == 0 && done != 1 && ++calls < 10) {
+            status = c.time_limit_ms == 0 ? KAVREL72BrdCtrl_Write_DDR_from_File(path.c_str(), 0, 0, &done)
+                                          : KAVREL72BrdCtrl_Write_DDR_from_Array(pattern.data(), 0, c.time_limit_ms,
+                                                                                 nullptr, 200000, &done);
+        }
+        ASSERT_EQ(status, 0) << c.name;
+        EXPECT_EQ(calls, c.time_limit_ms == 10000 ? 1 : 4) << c.name;
+        EXPECT_EQ(bulk_lengths(), (std::vector<uint32_t>{131072, 131072, 131072, 32768})) << c.name;
+        expect_ddr_holds(pattern, 212992);
+        EXPECT_EQ(setting(board, "playback_state"), kLooping) << c.name;
+        int64_t reads = 0;
+        for (const auto& a : access_log(board)) reads += !a.write && a.address == 0x2000014;
+        EXPECT_EQ(reads, c.firmware_reads) << c.name;
+        if (usbfs_face()) {
+            EXPECT_EQ(setting(board, "usbfs_max_in_flight"), c.most_in_flight) << c.name;
+            EXPECT_EQ(setting(board, "usbfs_bulk_bytes"), 2 * 212992) << c.name;
+        }
+        expect_slots_free();
+    }
+}
+
 TEST_F(PatternUpload, WriteToDacStartsUploadsAndPlays) {
     ASSERT_EQ(configure({{"Format Pattern", "1,-1"}}, dac_settings(16, 0x80)), 0);
     const Bytes pattern = patterned_bytes(2 * 70000);
@@ -314,6 +364,7 @@ TEST_F(PatternUpload, FaultsDuringAnUploadCloseIt) {
                     status = KAVREL72BrdCtrl_Write_DDR_from_File(path.c_str(), 0, 0, &done);
             }
             EXPECT_EQ(status, c.status) << c.name << (by_array ? " (array)" : " (file)");
+            expect_slots_free();
             EXPECT_EQ(done, 0) << c.name;
             EXPECT_EQ(record().dac_stream_active, 0) << c.name;
             EXPECT_EQ(setting(board, "playback_starts"), 0) << c.name;
