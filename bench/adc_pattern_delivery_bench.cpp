@@ -2,8 +2,9 @@
 // one-pass slot delivery, for channel patterns beyond the grouped one and
 // for post-processing beyond XOR. Each run times, beside the work, memcpy
 // of the same bytes, the plain de-interleave and copy of the same layout,
-// and the grouped layout (1,1,2,2,3,3,4,4) with the same step:
-// ratio_to_grouped of at least 0.5 is within twice its time per sample.
+// the same delivery without the vector kernels, and the grouped layout
+// (1,1,2,2,3,3,4,4) with the same step: ratio_to_grouped of at least 0.5 is
+// within twice its time per sample.
 #include <string>
 #include <vector>
 
@@ -58,13 +59,14 @@ struct Delivery {
     std::vector<uint16_t> out = std::vector<uint16_t>(kWords);
     brdctl::ChunkTargets targets;
 
-    Delivery(const Layout& l, const test::Step& s, std::span<const uint8_t> raw) : layout(&l) {
+    Delivery(const Layout& l, const test::Step& s, std::span<const uint8_t> raw, bool vector = true) : layout(&l) {
         record.numberofchannels = l.channels;
         test::set_channel_pattern(record, l.pattern);
         record.lsb_msbfirst = s.reverse;
         record.numberofbits = 16;
         step = brdctl::session_step(record, s.post());
         ok = brdctl::prepare_slot_delivery(record, l.pattern, step, std::span<uint16_t, 65536>(table), plan);
+        plan.vector = vector;
         int32_t phase = 0;
         brdctl::slot_layout_counts(plan, record, raw.size() / 2, phase);
         size_t at = 0;
@@ -89,12 +91,14 @@ void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const test::
     auto& ctx = brdctl::context();
     const std::span raw(ctx.raw_chunk(), 2 * kWords);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
-    Delivery work(layout, step, raw), plain(layout, step, raw), grouped(kGrouped, step, raw);
+    Delivery work(layout, step, raw), plain(layout, step, raw), portable(layout, step, raw, false),
+        grouped(kGrouped, step, raw);
     if (!work.ok || !grouped.ok) return state.SkipWithError("no one-pass plan for this layout");
     std::vector<uint8_t> copy(raw.size());
     bench::measure_against(state, raw.size(), [&] { work.run(raw); },
                            {bench::memcpy_reference({copy.data(), raw.data(), raw.size()}, raw.size()),
                             {"plain", [&] { plain.run_plain(raw); }},
+                            {"portable", [&] { portable.run(raw); }},
                             {"grouped", [&] { grouped.run(raw); }}});
 }
 

@@ -1,5 +1,7 @@
 #include "brdctl/adc/post_processing.h"
 
+#include <bit>
+
 namespace kavrel::brdctl {
 
 namespace {
@@ -60,6 +62,35 @@ bool fold_bitwise(const SampleStep& step, uint32_t& and_mask, uint32_t& xor_mask
     }
     and_mask = a;
     xor_mask = b;
+    return true;
+}
+
+bool fold_word_step(const SampleStep& step, WordStep& folded) {
+    if (step.reverse && (step.bits < 1 || step.bits > 16)) return false;
+    WordStep w;
+    w.reverse = step.reverse;
+    w.bits = step.bits;
+    // With the reversal done, the post-processing alone: each output bit is
+    // a constant (its value at 0) or one input bit moved by the same shift.
+    const SampleStep post{false, 16, step.post};
+    const uint16_t at_zero = static_cast<uint16_t>(post(0));
+    uint16_t passed = 0;
+    bool shift_known = false;
+    for (int32_t j = 0; j < 16; ++j) {
+        const uint16_t image = static_cast<uint16_t>(post(1u << j) ^ at_zero);
+        if (image == 0) continue;
+        if (!std::has_single_bit(image)) return false;
+        const int32_t shift = j - std::countr_zero(image);
+        if (shift_known && shift != w.shift) return false;
+        w.shift = shift;
+        shift_known = true;
+        passed |= image;
+    }
+    w.and_mask = passed;
+    w.xor_mask = at_zero;
+    for (uint32_t v = 0; v < 65536; ++v)
+        if (w(static_cast<uint16_t>(v)) != static_cast<uint16_t>(step(v))) return false;
+    folded = w;
     return true;
 }
 

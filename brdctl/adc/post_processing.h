@@ -44,4 +44,27 @@ struct SampleStep {
 // (no reversal, no shift other than by a multiple of 32). False otherwise.
 bool fold_bitwise(const SampleStep& step, uint32_t& and_mask, uint32_t& xor_mask);
 
+// The step on 16-bit words as vector kernels apply it: the reversal of the
+// low `bits` bits when asked, one logical shift (right by shift > 0, left by
+// -shift), then AND and_mask, XOR xor_mask. Shifts, masks and NOT move or
+// fix single bits, so every step of 16-bit words with bits of 1..16 has
+// this form; the low 16 bits of the step's result are what it gives.
+struct WordStep {
+    bool reverse = false;
+    int32_t bits = 16;
+    int32_t shift = 0;
+    uint16_t and_mask = 0xFFFF;
+    uint16_t xor_mask = 0;
+
+    uint16_t operator()(uint16_t word) const {
+        uint32_t v = reverse ? reverse_bits(word, bits) : word;
+        v = shift >= 0 ? v >> shift : v << -shift;
+        return static_cast<uint16_t>((v & and_mask) ^ xor_mask);
+    }
+};
+
+// The step as a WordStep, checked against the step on every 16-bit word.
+// False when it has no such form (reversal of more than 16 bits).
+bool fold_word_step(const SampleStep& step, WordStep& folded);
+
 }  // namespace kavrel::brdctl

@@ -2,27 +2,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+
+#include "brdctl/adc/slot_blocks.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-struct BitwiseStep {
-    uint16_t and_mask, xor_mask;
-    uint16_t operator()(uint16_t w) const { return static_cast<uint16_t>((w & and_mask) ^ xor_mask); }
-};
-
-struct TableStep {
-    const uint16_t* table;
-    uint16_t operator()(uint16_t w) const { return table[w]; }
-};
-
-inline uint16_t word_at(const uint8_t* row, uint32_t slot) {
-    uint16_t w;
-    std::memcpy(&w, row + 2 * size_t{slot}, sizeof w);
-    return w;
-}
 
 // Rows first..end-1 of one channel, `kPlaces` places per row (0: any).
 template <uint32_t kPlaces, class Step>
@@ -38,14 +23,14 @@ void channel_rows(const uint8_t* raw, uint64_t first, uint64_t end, uint32_t row
         for (; r + 4 <= end; r += 4, row += 4 * size_t{row_bytes}, at += 4 * kPlaces)
             for (uint32_t q = 0; q < 4; ++q)
                 for (uint32_t p = 0; p < kPlaces; ++p)
-                    at[q * kPlaces + p] = step(word_at(row + q * size_t{row_bytes}, ch.slot[p]));
+                    at[q * kPlaces + p] = step(slot_word(row + q * size_t{row_bytes}, ch.slot[p]));
     }
     for (; r < end; ++r, row += row_bytes) {
         if constexpr (kPlaces != 0) {
-            for (uint32_t p = 0; p < kPlaces; ++p) at[p] = step(word_at(row, ch.slot[p]));
+            for (uint32_t p = 0; p < kPlaces; ++p) at[p] = step(slot_word(row, ch.slot[p]));
             at += kPlaces;
         } else {
-            for (uint32_t p = 0; p < places; ++p) *at++ = step(word_at(row, ch.slot[p]));
+            for (uint32_t p = 0; p < places; ++p) *at++ = step(slot_word(row, ch.slot[p]));
         }
     }
 }
@@ -76,12 +61,17 @@ void deliver(const SlotPlan& plan, std::span<const uint8_t> raw, const ChunkTarg
         const SlotPlan::Channel& ch = plan.channels[i];
         full_rows[i] = std::min<uint64_t>(rows, t.count[ch.index] / ch.places);
     }
-    for (uint64_t b = 0; b < rows; b += block_rows) {
+    // Whole blocks of rows where the layout goes by blocks, the rest here.
+    uint64_t from[kMaxCaptureChannels] = {};
+    deliver_slot_blocks(plan, raw, full_rows, t, from);
+    const uint64_t first = plan.channel_count > 0 ? *std::min_element(from, from + plan.channel_count) : 0;
+    for (uint64_t b = first / block_rows * block_rows; b < rows; b += block_rows) {
         const uint64_t block_end = std::min(rows, b + block_rows);
         for (int i = 0; i < plan.channel_count; ++i) {
             const SlotPlan::Channel& ch = plan.channels[i];
+            const uint64_t start = std::max(b, from[i]);
             const uint64_t end = std::min(block_end, full_rows[i]);
-            if (b < end) channel_rows_for(raw.data(), b, end, row_bytes, ch, t.channel[ch.index], step);
+            if (start < end) channel_rows_for(raw.data(), start, end, row_bytes, ch, t.channel[ch.index], step);
         }
     }
     // A trimmed channel's part row.
@@ -91,7 +81,7 @@ void deliver(const SlotPlan& plan, std::span<const uint8_t> raw, const ChunkTarg
         const uint64_t r = full_rows[i];
         const uint32_t rest = static_cast<uint32_t>(t.count[ch.index] - r * ch.places);
         const uint8_t* row = raw.data() + r * row_bytes;
-        for (uint32_t p = 0; p < rest; ++p) t.channel[ch.index][r * ch.places + p] = step(word_at(row, ch.slot[p]));
+        for (uint32_t p = 0; p < rest; ++p) t.channel[ch.index][r * ch.places + p] = step(slot_word(row, ch.slot[p]));
     }
 }
 
@@ -134,11 +124,15 @@ bool prepare_slot_delivery(const BoardRecord& r, std::span<const int32_t> patter
     if (fold_bitwise(step, and_mask, xor_mask)) {
         plan.and_mask = static_cast<uint16_t>(and_mask);
         plan.xor_mask = static_cast<uint16_t>(xor_mask);
+        plan.folded = true;
+        plan.word_step.and_mask = plan.and_mask;
+        plan.word_step.xor_mask = plan.xor_mask;
         return true;
     }
     // Delivered samples are the low 16 bits of the step of a 16-bit word.
     for (uint32_t v = 0; v < table.size(); ++v) table[v] = static_cast<uint16_t>(step(v));
     plan.table = table.data();
+    plan.folded = fold_word_step(step, plan.word_step);
     return true;
 }
 
@@ -152,9 +146,9 @@ uint32_t slot_layout_counts(const SlotPlan& plan, BoardRecord& r, size_t words, 
 
 void slot_deliver(const SlotPlan& plan, std::span<const uint8_t> raw, const ChunkTargets& targets) {
     if (plan.table)
-        deliver(plan, raw, targets, TableStep{plan.table});
+        deliver(plan, raw, targets, TableWordStep{plan.table});
     else
-        deliver(plan, raw, targets, BitwiseStep{plan.and_mask, plan.xor_mask});
+        deliver(plan, raw, targets, BitwiseWordStep{plan.and_mask, plan.xor_mask});
 }
 
 }  // namespace kavrel::brdctl

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "brdctl/adc/delivery.h"
@@ -34,7 +35,28 @@ struct SlotPlan {
     int channel_count = 0;
     uint16_t and_mask = 0xFFFF, xor_mask = 0;
     const uint16_t* table = nullptr;  // the step as a table when it is not bitwise
+    bool folded = false;              // word_step holds the step (for the vector kernels)
+    WordStep word_step;
+    bool vector = true;               // use the vector kernels where the CPU has them
 };
+
+// The step as the plan holds it, on one word.
+struct BitwiseWordStep {
+    uint16_t and_mask, xor_mask;
+    uint16_t operator()(uint16_t w) const { return static_cast<uint16_t>((w & and_mask) ^ xor_mask); }
+};
+
+struct TableWordStep {
+    const uint16_t* table;
+    uint16_t operator()(uint16_t w) const { return table[w]; }
+};
+
+// Word `slot` of a row of little-endian words.
+inline uint16_t slot_word(const uint8_t* row, uint32_t slot) {
+    uint16_t w;
+    std::memcpy(&w, row + 2 * size_t{slot}, sizeof w);
+    return w;
+}
 
 // True, and the plan, when the pattern's layout has this path. `table`
 // (65536 entries) receives the step's table if one is needed.

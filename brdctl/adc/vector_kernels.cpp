@@ -2,6 +2,15 @@
 
 namespace kavrel::brdctl {
 
+bool cpu_has_avx2() {
+#ifdef KAVREL_VECTOR_KERNELS
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 bool cpu_has_avx512bw() {
 #ifdef KAVREL_VECTOR_KERNELS
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

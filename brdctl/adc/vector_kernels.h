@@ -1,4 +1,4 @@
-// What the readback's vector kernels need: the AVX-512 intrinsics on x86-64,
+// What the readback's vector kernels need: the AVX2 and AVX-512 intrinsics on x86-64,
 // function attributes that enable them in portable builds, and run-time
 // checks of the CPU, so that a default build runs everywhere.
 #pragma once
@@ -6,6 +6,7 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define KAVREL_VECTOR_KERNELS 1
+#define KAVREL_AVX2 __attribute__((target("avx2")))
 #define KAVREL_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl")))
 #define KAVREL_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #endif
@@ -23,6 +24,7 @@
 
 namespace kavrel::brdctl {
 
+bool cpu_has_avx2();
 // AVX-512 F, BW and VL.
 bool cpu_has_avx512bw();
 // The above and VBMI (byte permutes).

@@ -17,6 +17,7 @@ struct Step {
     const char* name;
     std::vector<int32_t> ops, operands;
     int32_t reverse;
+    int32_t reversed_bits = 14;  // the sample width when reversed
 
     brdctl::PostProcessing post() const { return {ops.data(), operands.data(), static_cast<int32_t>(ops.size())}; }
 };
@@ -28,6 +29,13 @@ inline const Step kSteps[] = {
     {"shifts", {0, 0, 1}, {3, -2, 0x8000}, 0},
     {"shift by 32, unknown code", {0, 9}, {32, 5}, 0},
     {"reversal", {1}, {0x8000}, 1},
+};
+
+// Steps that the vector kernels fold into one shift and masks in other ways.
+inline const Step kFoldedSteps[] = {
+    {"not, then shifts bring its ones down", {4, 0, 0}, {0, 4, -1}, 0},
+    {"everything shifted out", {0}, {-16}, 0},
+    {"reversal of 16 bits, shift", {0}, {1}, 1, 16},
 };
 
 // 1, 2, ..., channels, `repeats` times over.

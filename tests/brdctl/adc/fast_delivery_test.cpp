@@ -116,7 +116,7 @@ TEST_P(FastDelivery, MatchesPlainUnpackingForEveryLayoutAndStep) {
             BoardRecord r{};
             apply_layout(r, layout);
             r.lsb_msbfirst = s.reverse;
-            r.numberofbits = s.reverse ? 14 : 16;
+            r.numberofbits = s.reverse ? s.reversed_bits : 16;
             const brdctl::SampleStep step =
                 brdctl::session_step(r, s.post());
             uint32_t a = 0, x = 0;

@@ -1,7 +1,7 @@
 // The one-pass slot delivery against the plain de-interleave and copy it
-// replaces, over a table of layouts x steps x chunk sizes x trims: same
-// counts, same phase, same samples, nothing written beyond any channel's
-// share.
+// replaces, over a table of layouts x steps x chunk sizes x trims, with the
+// vector kernels and without: same counts, same phase, same samples,
+// nothing written beyond any channel's share.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -26,6 +26,15 @@ struct Layout {
     std::vector<int32_t> pattern;
 };
 
+// Each slot twice in a row, or followed by `second`.
+std::vector<int32_t> pairs(const std::vector<int32_t>& p, int32_t second = -1) {
+    std::vector<int32_t> out;
+    for (const int32_t c : p) out.insert(out.end(), {c, second < 0 ? c : second});
+    return out;
+}
+
+std::vector<int32_t> backwards(std::vector<int32_t> p) { return {p.rbegin(), p.rend()}; }
+
 const Layout kLayouts[] = {
     {"console", 4, {1, 1, 2, 2, 3, 3, 4, 4}},
     {"repeated channels", 4, {1, 2, 1, 2, 3, 4, 3, 4}},
@@ -40,6 +49,14 @@ const Layout kLayouts[] = {
     {"channel without slots", 3, {1, 3, 1, 3}},
     {"32 channels", 32, counting_pattern(32, 1)},
     {"32 channels twice", 32, counting_pattern(32, 2)},
+    {"32 channels in pairs", 32, pairs(counting_pattern(32, 1))},
+    {"32 channels backwards", 32, backwards(counting_pattern(32, 1))},
+    {"32 channels, zero slots between", 32, pairs(counting_pattern(32, 1), 0)},
+    {"16 channels of four", 16, counting_pattern(16, 4)},
+    {"24 channels of three", 24, counting_pattern(24, 3)},
+    {"eight slots of four channels", 4, {1, 2, 1, 2, 3, 4, 3, 4}},
+    {"channels beyond the session in 16 slots", 6, counting_pattern(8, 2)},
+    {"twelve slots, two each", 6, counting_pattern(6, 2)},
     {"100 slots", 20, counting_pattern(20, 5)},
     {"one channel, five slots", 1, {1, 1, 1, 1, 1}},
     {"one channel of eight", 1, counting_pattern(1, 8)},
@@ -76,12 +93,13 @@ Delivered reference(BoardRecord r, const Layout& layout, std::span<const uint8_t
 }
 
 Delivered one_pass(BoardRecord r, const Layout& layout, std::span<const uint8_t> raw, const brdctl::SampleStep& step,
-                   size_t stride, uint32_t trim) {
+                   size_t stride, uint32_t trim, bool vector) {
     Delivered d;
     d.storage.assign(stride * layout.channels + kGuardWords, kGuard);
     static uint16_t table[65536];
     brdctl::SlotPlan plan;
     EXPECT_TRUE(brdctl::prepare_slot_delivery(r, layout.pattern, step, table, plan));
+    plan.vector = vector;
     d.placed = brdctl::slot_layout_counts(plan, r, raw.size() / 2, d.phase);
     d.counts.assign(r.chunk_channel_samples, r.chunk_channel_samples + brdctl::kChannelSlots);
     brdctl::slot_deliver(plan, raw, targets_in(d, r, stride, trim));
@@ -93,17 +111,21 @@ class SlotDelivery : public ::testing::TestWithParam<size_t> {};
 TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
     const Layout& layout = kLayouts[GetParam()];
     std::mt19937 random(static_cast<unsigned>(GetParam()));
-    // A full chunk, one whose rows do not come out even, and one shorter
-    // than a row.
-    for (size_t words : {size_t{262144}, size_t{4096 + 333}, layout.pattern.size() - 1}) {
+    // A full chunk, one whose rows do not come out even, one of a single
+    // 32-row block and some rows more (and part of a row), an odd count of
+    // words, and one shorter than a row.
+    const size_t L = layout.pattern.size();
+    for (size_t words : {size_t{262144}, size_t{4096 + 333}, 32 * L + 5 * L + 3, size_t{3 * 4096 + 1}, L - 1}) {
         std::vector<uint8_t> raw(2 * words);
         for (auto& b : raw) b = static_cast<uint8_t>(random());
-        for (const Step& s : kSteps) {
+        std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
+        steps.insert(steps.end(), std::begin(kFoldedSteps), std::end(kFoldedSteps));
+        for (const Step& s : steps) {
             BoardRecord r{};
             r.numberofchannels = layout.channels;
             set_channel_pattern(r, layout.pattern);
             r.lsb_msbfirst = s.reverse;
-            r.numberofbits = s.reverse ? 14 : 16;
+            r.numberofbits = s.reverse ? s.reversed_bits : 16;
             const brdctl::SampleStep step =
                 brdctl::session_step(r, s.post());
             const size_t stride = words + 2 * kGuardWords;
@@ -111,11 +133,13 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
                 SCOPED_TRACE(std::string(layout.name) + ", " + s.name + ", " + std::to_string(words) + " words, trim " +
                              std::to_string(trim));
                 const Delivered want = reference(r, layout, raw, step, stride, trim);
-                const Delivered got = one_pass(r, layout, raw, step, stride, trim);
-                EXPECT_EQ(got.placed, want.placed);
-                EXPECT_EQ(got.counts, want.counts);
-                EXPECT_EQ(got.phase, want.phase);
-                ASSERT_TRUE(got.storage == want.storage);
+                for (bool vector : {true, false}) {
+                    const Delivered got = one_pass(r, layout, raw, step, stride, trim, vector);
+                    EXPECT_EQ(got.placed, want.placed);
+                    EXPECT_EQ(got.counts, want.counts);
+                    EXPECT_EQ(got.phase, want.phase);
+                    ASSERT_TRUE(got.storage == want.storage) << (vector ? "vector" : "portable");
+                }
             }
         }
     }
