@@ -192,13 +192,15 @@ KAVREL_AVX2 void share_channel_avx2(const SlotPlan::Channel& ch, const uint16_t*
 // places at a time (8 x 16 transposes), and each row's eight words stored at
 // its place. The stores rise through the target, so the words one leaves
 // past its row's share are overwritten by the next; in the channel's last
-// block (`last`) the stores that reach past the block are cut at its end.
-KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out,
-                                         bool last) {
+// block (kCut) the stores that reach past the block are cut at its end.
+// kGroups: the channel's groups of eight places, 0 for any count (the
+// fixed counts keep the turned rows in registers).
+template <uint32_t kGroups, bool kCut>
+KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
     const uint32_t places = ch.places;
-    const uint32_t groups = (places + 7) / 8;
-    const uint32_t cut = last ? static_cast<uint32_t>(kSlotBlockRows) * places : UINT32_MAX;
-    __m256i x[kMaxBlockSlots / 8][8];
+    const uint32_t groups = kGroups ? kGroups : (places + 7) / 8;
+    const uint32_t cut = static_cast<uint32_t>(kSlotBlockRows) * places;
+    __m256i x[kGroups ? kGroups : kMaxBlockSlots / 8][8];
     for (uint32_t h = 0; h < 2; ++h) {
         for (uint32_t g = 0; g < groups; ++g) {
             for (uint32_t k = 0; k < 8; ++k) {
@@ -212,7 +214,7 @@ KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint
             for (uint32_t g = 0; g < groups; ++g) {
                 const __m128i v = r < 8 ? _mm256_castsi256_si128(x[g][r]) : _mm256_extracti128_si256(x[g][r - 8], 1);
                 const uint32_t at = (16 * h + r) * places + 8 * g;
-                if (at + 8 <= cut) {
+                if (!kCut || at + 8 <= cut) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
                 } else {
                     alignas(16) uint16_t share[8];
@@ -220,6 +222,16 @@ KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint
                     std::memcpy(out + at, share, (cut - at) * sizeof(uint16_t));
                 }
             }
+    }
+}
+
+template <bool kCut>
+KAVREL_AVX2 void share_rows_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+    switch ((ch.places + 7) / 8) {
+    case 1: return share_channel_rows_avx2<1, kCut>(ch, scratch, out);
+    case 2: return share_channel_rows_avx2<2, kCut>(ch, scratch, out);
+    case 3: return share_channel_rows_avx2<3, kCut>(ch, scratch, out);
+    default: return share_channel_rows_avx2<0, kCut>(ch, scratch, out);
     }
 }
 
@@ -239,7 +251,12 @@ KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch,
         case 2: share_channel_avx2<2>(ch, scratch, out); break;
         case 4: share_channel_avx2<4>(ch, scratch, out); break;
         case 8: share_channel_avx2<8>(ch, scratch, out); break;
-        default: share_channel_rows_avx2(ch, scratch, out, block + 1 == channel_blocks[i]); break;
+        default:
+            if (block + 1 < channel_blocks[i])
+                share_rows_avx2<false>(ch, scratch, out);
+            else
+                share_rows_avx2<true>(ch, scratch, out);
+            break;
         }
     }
 }
