@@ -188,6 +188,53 @@ KAVREL_AVX2 void share_channel_avx2(const SlotPlan::Channel& ch, const uint16_t*
     }
 }
 
+// Any other count of places: the channel's slots turned back to rows, eight
+// places at a time (8 x 16 transposes), and each row's eight words stored at
+// its place. The stores rise through the target, so the words one leaves
+// past its row's share are overwritten by the next; in the channel's last
+// block (kCut) the stores that reach past the block are cut at its end.
+// kGroups: the channel's groups of eight places, 0 for any count (the
+// fixed counts keep the turned rows in registers).
+template <uint32_t kGroups, bool kCut>
+KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+    const uint32_t places = ch.places;
+    const uint32_t groups = kGroups ? kGroups : (places + 7) / 8;
+    const uint32_t cut = static_cast<uint32_t>(kSlotBlockRows) * places;
+    __m256i x[kGroups ? kGroups : kMaxBlockSlots / 8][8];
+    for (uint32_t h = 0; h < 2; ++h) {
+        for (uint32_t g = 0; g < groups; ++g) {
+            for (uint32_t k = 0; k < 8; ++k) {
+                const uint32_t p = std::min(8 * g + k, places - 1);
+                x[g][k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch + ch.slot[p] * kSlotBlockRows) + h);
+            }
+            transpose_8x16(x[g]);
+        }
+        // x[g][k]: rows k and k + 8 of this half, places 8g.. of each.
+        for (uint32_t r = 0; r < 16; ++r)
+            for (uint32_t g = 0; g < groups; ++g) {
+                const __m128i v = r < 8 ? _mm256_castsi256_si128(x[g][r]) : _mm256_extracti128_si256(x[g][r - 8], 1);
+                const uint32_t at = (16 * h + r) * places + 8 * g;
+                if (!kCut || at + 8 <= cut) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+                } else {
+                    alignas(16) uint16_t share[8];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(share), v);
+                    std::memcpy(out + at, share, (cut - at) * sizeof(uint16_t));
+                }
+            }
+    }
+}
+
+template <bool kCut>
+KAVREL_AVX2 void share_rows_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+    switch ((ch.places + 7) / 8) {
+    case 1: return share_channel_rows_avx2<1, kCut>(ch, scratch, out);
+    case 2: return share_channel_rows_avx2<2, kCut>(ch, scratch, out);
+    case 3: return share_channel_rows_avx2<3, kCut>(ch, scratch, out);
+    default: return share_channel_rows_avx2<0, kCut>(ch, scratch, out);
+    }
+}
+
 KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                                   const uint64_t* channel_blocks, const ChunkTargets& t) {
     for (int i = 0; i < plan.channel_count; ++i) {
@@ -204,7 +251,12 @@ KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch,
         case 2: share_channel_avx2<2>(ch, scratch, out); break;
         case 4: share_channel_avx2<4>(ch, scratch, out); break;
         case 8: share_channel_avx2<8>(ch, scratch, out); break;
-        default: break;  // not taken by blocks
+        default:
+            if (block + 1 < channel_blocks[i])
+                share_rows_avx2<false>(ch, scratch, out);
+            else
+                share_rows_avx2<true>(ch, scratch, out);
+            break;
         }
     }
 }
@@ -246,9 +298,9 @@ void widen(const SlotPlan& plan, uint32_t times, SlotPlan& wide) {
     }
 }
 
-// Channels whose share leaves a block in whole vectors.
+// Channels whose share leaves a block in whole vectors or rows.
 bool by_blocks(const SlotPlan::Channel& ch, bool avx2) {
-    return ch.places == 1 || (avx2 && (ch.places == 2 || ch.places == 4 || ch.places == 8));
+    return ch.places == 1 || avx2;
 }
 
 }  // namespace
@@ -263,7 +315,8 @@ void deliver_slot_blocks(const SlotPlan& plan, std::span<const uint8_t> raw, con
     if (times > 1) widen(plan, times, wide);
     const SlotPlan& rows = times > 1 ? wide : plan;
     // Blocks pay off only where every channel's share leaves them in whole
-    // vectors: turning slots that then go row by row is work for nothing.
+    // vectors or rows: turning slots that then go word by word is work for
+    // nothing.
     const auto taken = [&](const SlotPlan::Channel& ch) { return by_blocks(ch, avx2); };
     if (!std::all_of(rows.channels, rows.channels + rows.channel_count, taken)) return;
 

@@ -5,10 +5,11 @@
 // leaves in whole cache lines. Single-word stores into many channel targets
 // at once (32, often a power of two apart, so in the same cache sets) would
 // evict each other's lines between stores. With AVX2 the turning is 8 x 16
-// transposes in vector registers with the word step fused in, for layouts
-// whose channels all have 1, 2, 4 or 8 places a row; otherwise a portable
-// loop, for layouts whose channels all take one slot of the row. Other
-// layouts keep the row by row path.
+// transposes in vector registers with the word step fused in, for any
+// layout (channels of 2, 4 or 8 places a row interleave their slots in
+// whole vectors, others turn theirs back to rows eight places at a time);
+// otherwise a portable loop, for layouts whose channels all take one slot
+// of the row. Other layouts keep the row by row path.
 #pragma once
 
 #include <cstdint>

@@ -60,6 +60,16 @@ const Layout kLayouts[] = {
     {"100 slots", 20, counting_pattern(20, 5)},
     {"one channel, five slots", 1, {1, 1, 1, 1, 1}},
     {"one channel of eight", 1, counting_pattern(1, 8)},
+    // Channels of 3, 5, 6 and 7 places a row, odd slot counts, and channels
+    // in both halves of a row: the block path's rows of any width.
+    {"three and five places", 2, {1, 2, 1, 2, 1, 2, 2, 2}},
+    {"six places and two", 2, {1, 1, 1, 2, 1, 1, 2, 1}},
+    {"seven places and one", 2, {1, 1, 1, 1, 2, 1, 1, 1}},
+    {"channel in both halves", 3, {1, 2, 3, 3, 2, 1, 1, 3, 2}},
+    {"eleven slots, zero between", 3, {2, 0, 1, 3, 1, 0, 2, 1, 3, 1, 2}},
+    {"thirteen places of one channel", 2, {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1}},
+    {"six slots, three of one channel", 3, {1, 1, 1, 2, 2, 3}},
+    {"ten slots of three channels", 3, {1, 1, 1, 1, 1, 2, 2, 2, 3, 3}},
 };
 
 struct Delivered {
