@@ -33,6 +33,7 @@ struct Node {
 
 struct Published {
     LinkCounters counters;
+    LinkFaults faults;
     Fx3Shape shape;
     Node* fx3 = nullptr;
     Node* ftdi = nullptr;
@@ -82,7 +83,7 @@ void on_vanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data)
 }
 
 // Makes a node for `function` with the next free bus address.
-Node* make_node(std::unique_ptr<UsbFunction> function, LinkCounters& counters) {
+Node* make_node(std::unique_ptr<UsbFunction> function, LinkCounters& counters, LinkFaults* faults) {
     Face& f = face();
     const int k = f.next_number++;
     const int bus = 1 + k / 120;
@@ -100,7 +101,7 @@ Node* make_node(std::unique_ptr<UsbFunction> function, LinkCounters& counters) {
                    "\nA: busnum=" + std::to_string(bus) + "\\n\nA: devnum=" + std::to_string(address) +
                    "\\n\nA: bConfigurationValue=1\\n\nA: speed=" + function->speed() +
                    "\\n\nH: descriptors=" + hex(function->descriptors()) + "\n";
-    node->device = std::make_unique<UsbfsDevice>(std::move(function), counters);
+    node->device = std::make_unique<UsbfsDevice>(std::move(function), counters, faults);
     f.nodes.push_back(std::move(node));
     return f.nodes.back().get();
 }
@@ -114,7 +115,7 @@ void withdraw(Node*& node) {
 
 void publish_fx3(int id, Published& p) {
     withdraw(p.fx3);
-    p.fx3 = make_node(make_fx3_function(id, p.shape), p.counters);
+    p.fx3 = make_node(make_fx3_function(id, p.shape), p.counters, &p.faults);
 }
 
 // The FX3's shape: changing it makes the device enumerate again.
@@ -141,9 +142,10 @@ void on_plugged(Board& board) {
     if (board.revision == kRevisionD) {
         bind_shape_setting(board, "usbfs_usb2", &Fx3Shape::usb2);
         bind_shape_setting(board, "usbfs_no_bulk_in", &Fx3Shape::no_bulk_in);
+        board.settings.bind("usbfs_unanswered_requests", &p.faults.unanswered_requests, 0);
         publish_fx3(board.id, p);
     }
-    p.ftdi = make_node(make_ft4232h_function(board.id), p.counters);
+    p.ftdi = make_node(make_ft4232h_function(board.id), p.counters, nullptr);
 }
 
 void on_leaving(int id) {

@@ -35,8 +35,8 @@ Completion copy_reply(std::span<const uint8_t> reply, std::span<uint8_t> data) {
 
 }  // namespace
 
-UsbfsDevice::UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters)
-    : function_(std::move(function)), counters_(counters) {}
+UsbfsDevice::UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters, LinkFaults* faults)
+    : function_(std::move(function)), counters_(counters), faults_(faults) {}
 
 UsbfsDevice::~UsbfsDevice() {
     for (Urb& u : urbs_) {
@@ -181,7 +181,15 @@ void UsbfsDevice::try_complete(Urb& u) {
                       static_cast<uint16_t>(bytes[4] | bytes[5] << 8), static_cast<uint16_t>(bytes[6] | bytes[7] << 8)};
         std::span<uint8_t> data(bytes + 8, std::min<size_t>(s.length, u.length - 8));
         const bool standard = (s.request_type & 0x60) == 0;
+        if (u.unanswered) return;
+        if (!standard && faults_ && faults_->unanswered_requests > 0) {
+            --faults_->unanswered_requests;
+            u.unanswered = true;
+            return;
+        }
         u.result = standard ? standard_request(s, data) : function_->control(s, data);
+        // A device that leaves during the transfer ends it as the host controller does.
+        if (u.result->status != 0 && !function_->present()) u.result->status = -ESHUTDOWN;
         return;
     }
     std::span<uint8_t> data(bytes, u.length);

@@ -26,9 +26,15 @@ struct LinkCounters {
     int64_t max_in_flight = 0;  // most of them at once
 };
 
+// A board's link as a test sets it (settings of the usbfs face).
+struct LinkFaults {
+    int64_t unanswered_requests = 0;  // the next vendor requests to the FX3 never end
+};
+
 class UsbfsDevice {
 public:
-    UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters);
+    // `faults`: none for a device the link faults do not reach.
+    UsbfsDevice(std::unique_ptr<UsbFunction> function, LinkCounters& counters, LinkFaults* faults);
     ~UsbfsDevice();
     UsbfsDevice(const UsbfsDevice&) = delete;
     UsbfsDevice& operator=(const UsbfsDevice&) = delete;
@@ -53,6 +59,7 @@ private:
         Clock::time_point submitted;
         bool tried = false;         // bulk IN: the function was asked once
         bool discarded = false;
+        bool unanswered = false;  // control: waits for a discard, as on a device that never ends it
         std::optional<Completion> result;
     };
 
@@ -69,6 +76,7 @@ private:
 
     std::unique_ptr<UsbFunction> function_;
     LinkCounters& counters_;
+    LinkFaults* faults_;
     std::list<Urb> urbs_;  // in submission order
     std::map<int, UMockdevIoctlClient*> claimed_;  // interface -> the file holding it
     std::vector<UMockdevIoctlData*> release_after_;  // reaped, freed once the ioctl completed

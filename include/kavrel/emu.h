@@ -371,6 +371,9 @@
  *   "usbfs_bulk_bytes"        read: their buffer bytes
  *   "usbfs_usb2"              1: the FX3 enumerates again at high speed (USB 2)
  *   "usbfs_no_bulk_in"        1: the FX3 enumerates again without its bulk IN endpoint
+ *   "usbfs_unanswered_requests"  the next this many vendor requests to the FX3
+ *                             never end (the board does not see them): the host
+ *                             times out and discards them; counts down
  *
  * Threads: none are created here; one lock guards every board, since under
  * the usbfs face umockdev's worker thread runs the models while the host's

@@ -7,6 +7,7 @@
 #include "platform/trace.h"
 #include "platform/usb/backends.h"
 #include "platform/usb/libusb_endpoints.h"
+#include "platform/usb/usbfs_control.h"
 
 namespace kavrel::usb {
 
@@ -144,7 +145,11 @@ unsigned mbps(int speed) {
 class LibusbDevice final : public Device {
 public:
     LibusbDevice(libusb_device_handle* handle, std::vector<Endpoint> endpoints, bool claimed)
-        : handle_(handle), endpoints_(std::move(endpoints)), claimed_(claimed) {}
+        : handle_(handle),
+          endpoints_(std::move(endpoints)),
+          claimed_(claimed),
+          large_control_(libusb_get_bus_number(libusb_get_device(handle)),
+                         libusb_get_device_address(libusb_get_device(handle))) {}
     ~LibusbDevice() override {
         if (claimed_) libusb_release_interface(handle_, 0);
         libusb_close(handle_);
@@ -153,6 +158,12 @@ public:
     bool control(const ControlRequest& r, std::span<uint8_t> data, unsigned timeout_ms, size_t& transferred) override {
         transferred = 0;
         if (data.size() > 0xFFFF) return false;
+        if (data.size() > kLibusbControlLimit) {
+            const int n = large_control_.transfer(r, data, timeout_ms);  // traces its own failures
+            if (n < 0) return false;
+            transferred = static_cast<size_t>(n);
+            return true;
+        }
         const int n = libusb_control_transfer(handle_, r.request_type, r.request, r.value, r.index, data.data(),
                                               static_cast<uint16_t>(data.size()), timeout_ms);
         if (!succeeded("libusb_control_transfer", n)) return false;
@@ -180,6 +191,7 @@ private:
     libusb_device_handle* handle_;
     std::vector<Endpoint> endpoints_;
     bool claimed_;
+    UsbfsControl large_control_;  // data stages libusb refuses
 };
 
 class LibusbEntry final : public DeviceEntry {
