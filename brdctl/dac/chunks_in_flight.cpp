@@ -25,12 +25,14 @@ int32_t ChunksInFlight::begin(size_t bytes) {
         cancel();
         return s;
     }
+    bytes_[slot_at(count_)] = bytes;
     ++count_;
     return HOSTLINK_OK;
 }
 
-int32_t ChunksInFlight::wait_oldest() {
+int32_t ChunksInFlight::wait_oldest(size_t& bytes) {
     if (empty()) return HOSTLINK_BULK_WRITE_FAILED;
+    bytes = bytes_[first_];
     const int32_t s = hostlink_wait(slot_at(0));
     first_ = slot_at(1);
     --count_;

@@ -29,14 +29,15 @@ public:
     // Starts the next buffer's first `bytes` on the link: 0, or the bulk
     // write status with everything in flight cancelled.
     [[nodiscard]] int32_t begin(size_t bytes);
-    // Waits for the oldest chunk: 0, or the bulk write status with
-    // everything in flight cancelled.
-    [[nodiscard]] int32_t wait_oldest();
+    // Waits for the oldest chunk: 0 with its byte count in `bytes`, or the
+    // bulk write status with everything in flight cancelled.
+    [[nodiscard]] int32_t wait_oldest(size_t& bytes);
     void cancel();
 
 private:
     [[nodiscard]] int32_t slot_at(int32_t i) const { return (first_ + i) % kDepth; }
 
+    size_t bytes_[kDepth] = {};  // of the chunk in each slot
     int32_t first_ = 0;
     int32_t count_ = 0;
 };

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <deque>
 
 #include "brdctl/core/datapath_registers.h"
 #include "brdctl/core/exports.h"
@@ -80,7 +79,6 @@ void take_array_chunk(Context& ctx, const ArrayUpload& q, uint64_t offset, std::
 // flight.
 [[nodiscard]] int32_t array_through_bulk(Context& ctx, BoardRecord& r, const ArrayUpload& q, uint64_t t0) {
     ChunksInFlight link;
-    std::deque<size_t> in_flight;  // bytes of each chunk on the link, oldest first
     uint32_t next = r.dac_chunk_index;
     uint64_t next_offset = dac_state().dac_upload_position;
     bool started = false;
@@ -91,15 +89,13 @@ void take_array_chunk(Context& ctx, const ArrayUpload& q, uint64_t offset, std::
             if (chunk.empty()) return close_on_failure(r, *q.done, HOSTLINK_BULK_WRITE_FAILED);
             take_array_chunk(ctx, q, next_offset, chunk);
             if (const int32_t s = link.begin(bytes); s != 0) return close_on_failure(r, *q.done, s);
-            in_flight.push_back(bytes);
             next_offset += bytes;
             ++next;
             started = true;
         }
         if (link.empty()) return KAVREL_OK;
-        if (const int32_t s = link.wait_oldest(); s != 0) return close_on_failure(r, *q.done, s);
-        const size_t sent = in_flight.front();
-        in_flight.pop_front();
+        size_t sent = 0;
+        if (const int32_t s = link.wait_oldest(sent); s != 0) return close_on_failure(r, *q.done, s);
         if (count_sent_chunk(r, sent, q)) return start_playback(r);
     }
 }
