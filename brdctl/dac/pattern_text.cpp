@@ -29,8 +29,8 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
                                      bool vector)
-    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, vector),
-      buffer_(kBufferBytes + kPadding) {
+    : file_(file), values_per_line_(values_per_line), vector_(vector), classifier_(delimiters, vector),
+      buffer_(kFrontMargin + kBufferBytes + kPadding, '\n') {
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
         if (c >= '0' && c <= '9') k = kDigit;
@@ -43,24 +43,30 @@ PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiter
     class_[static_cast<uint8_t>('\n')] = kLineFeed;
     class_[0] = kEnd;
     plain_digits_ = std::all_of(class_ + '0', class_ + '9' + 1, [](CharClass k) { return k == kDigit; });
+    minus_signs_ = class_[static_cast<uint8_t>('-')] == kSign;
+    // Room for the lines wanted and the numbers and line feeds of the
+    // windows beyond them that are looked at.
+    number_ends_.resize(kUniformLines * values_per_line_ + 2 * kWindowRoom);
+    line_feeds_.resize(kUniformLines + 2 * kWindowRoom);
+    next_lines_.resize(kUniformLines);
 }
 
 // Keeps at least one whole line read (79 characters) in the buffer unless
 // the file ends first, and a line feed after the data.
 void PatternTextReader::refill() {
     const size_t kept = end_ - begin_;
-    std::memmove(buffer_.data(), buffer_.data() + begin_, kept);
+    std::memmove(data(), data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
     while (!at_end_ && end_ <= kPatternLineRead) {
-        const size_t got = std::fread(buffer_.data() + end_, 1, kBufferBytes - end_, file_);
+        const size_t got = std::fread(data() + end_, 1, kBufferBytes - end_, file_);
         end_ += got;
         if (got == 0) {
             at_end_ = true;
             failed_ = std::ferror(file_) != 0;
         }
     }
-    buffer_[end_] = '\n';
+    data()[end_] = '\n';
 }
 
 size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
@@ -128,6 +134,81 @@ size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, 
         cur = next;
         next = classifier_.classify(window + 64);
     }
+}
+
+// The positions of the set bits, plus `offset`, appended at out[count];
+// four at a time, so that the loop ends no more often than every fourth
+// bit. Writes up to three positions beyond the count.
+inline void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size_t& count) {
+    while (bits != 0) {
+        uint32_t* at = out + count;
+        for (int k = 0; k < 4; ++k) {
+            at[k] = offset + static_cast<uint32_t>(std::countr_zero(bits));
+            count += bits != 0;
+            bits &= bits - 1;
+        }
+    }
+}
+
+size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                                        size_t max_lines) {
+    const uint32_t a = values_per_line_;
+    if (a == 0 || line[-1] != '\n') return 0;
+    max_lines = std::min(max_lines, kUniformLines);
+    const char* const first = line;
+    uint32_t* const ends = number_ends_.data();
+    uint32_t* const feeds = line_feeds_.data();
+    size_t numbers = 0;
+    size_t line_feeds = 0;
+    uint32_t first_bad = std::numeric_limits<uint32_t>::max();
+    // The windows up to one with a character no simple line has, or one
+    // after enough line feeds, or one in a line longer than a read.
+    const char* window = line;
+    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
+    uint64_t separator_before = 1;  // what precedes a line start ends an item
+    while (numbers + kWindowRoom <= number_ends_.size()) {
+        // The simple lines' rule, as in simple_lines.
+        const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
+        const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
+        const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
+        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+        const auto offset = static_cast<uint32_t>(window - first);
+        append_positions(cur.digit & ~digit_after, offset, ends, numbers);
+        append_positions(cur.line_feed, offset, feeds, line_feeds);
+        if (bad != 0) {
+            first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));
+            break;
+        }
+        window += 64;
+        const char* line_in_progress = line_feeds ? first + feeds[line_feeds - 1] + 1 : first;
+        if (line_feeds >= max_lines || window >= safe_end ||
+            window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
+            break;
+        separator_before = (cur.delimiter | cur.line_feed) >> 63;
+        cur = next;
+        next = classifier_.classify(window + 64);
+    }
+    ends[numbers] = std::numeric_limits<uint32_t>::max();
+    // Line i holds numbers i*a to i*a+a-1: they end before its line feed
+    // and the next one after it.
+    size_t lines = 0;
+    uint32_t start = 0;
+    for (const size_t candidates = std::min(line_feeds, max_lines); lines < candidates;) {
+        const uint32_t feed = feeds[lines];
+        const size_t last = (lines + 1) * a;
+        if (last > numbers || ends[last - 1] > feed || ends[last] < feed || feed > first_bad ||
+            feed - start >= kPatternLineRead)
+            break;
+        // The line feed after the data is no character of the line.
+        start = first + feed == data_end ? feed : feed + 1;
+        next_lines_[lines++] = start;
+        if (first + start >= safe_end) break;
+    }
+    // A number of eight digits or more ends the run at its line.
+    const size_t converted = number_values(first, ends, lines * a, minus_signs_, vector_, out);
+    lines = std::min(lines, converted / a);
+    if (lines > 0) line = first + next_lines_[lines - 1];
+    return lines;
 }
 
 // A line shorter than a read: every loop stops at its line feed, so none
@@ -212,24 +293,35 @@ const char* PatternTextReader::any_line(const char* line, const char* data_end, 
 
 template <bool kPlainDigits>
 size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
+    // After lines uniform_lines cannot take, simple_lines takes this many
+    // before uniform_lines looks again.
+    constexpr size_t kSimpleRun = 64;
+    const uint32_t a = values_per_line_;
     size_t lines = 0;
     while (lines < max_lines) {
         if (end_ - begin_ <= kPatternLineRead && !at_end_) refill();
         if (failed_) return 0;
         if (begin_ == end_) break;
         // Lines that start well before the end of the data need no refill.
-        const char* const data_end = buffer_.data() + end_;
-        const char* const safe_end = at_end_ ? buffer_.data() + begin_ + 1 : data_end - kPatternLineRead;
-        const char* line = buffer_.data() + begin_;
+        const char* const data_end = data() + end_;
+        const char* const safe_end = at_end_ ? data() + begin_ + 1 : data_end - kPatternLineRead;
+        const char* line = data() + begin_;
         do {
             if constexpr (kPlainDigits) {
-                lines += simple_lines(line, data_end, safe_end, out + lines * values_per_line_, max_lines - lines);
+                const size_t uniform = uniform_lines(line, data_end, safe_end, out + lines * a, max_lines - lines);
+                lines += uniform;
                 if (lines == max_lines || line >= safe_end) break;
+                if (uniform == kUniformLines) continue;
+                const size_t run = std::min(max_lines - lines, kSimpleRun);
+                const size_t simple = simple_lines(line, data_end, safe_end, out + lines * a, run);
+                lines += simple;
+                if (lines == max_lines || line >= safe_end) break;
+                if (simple == run) continue;
             }
-            line = any_line<kPlainDigits>(line, data_end, out + lines * values_per_line_);
+            line = any_line<kPlainDigits>(line, data_end, out + lines * a);
             ++lines;
         } while (lines < max_lines && line < safe_end);
-        begin_ = static_cast<size_t>(line - buffer_.data());
+        begin_ = static_cast<size_t>(line - data());
     }
     return lines;
 }

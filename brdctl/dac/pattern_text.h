@@ -8,22 +8,23 @@
 // digits give 0, the 32-bit range saturates). A NUL ends the text of its
 // line.
 //
-// The file is read in large blocks. Lines of signed numbers of up to eight
-// digits between delimiters, the usual ones, are parsed from character
-// class masks (text_masks.h); every other line by a character loop that
-// looks no further than its own read, so a long line costs time in
-// proportion to its length. Digits are read eight characters at a time in
-// a 64-bit word (first character in the lowest byte).
+// The file is read in large blocks. Lines of signed numbers between
+// delimiters, the usual ones, are parsed from character class masks
+// (text_masks.h): runs of lines that each hold exactly the values wanted,
+// of up to seven digits, by the positions of their numbers' last digits
+// and vector arithmetic (text_numbers.h); others of up to eight digits a
+// number at a time. Every other line goes by a character loop that looks
+// no further than its own read, so a long line costs time in proportion to
+// its length.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "brdctl/dac/text_masks.h"
+#include "brdctl/dac/text_numbers.h"
 
 namespace kavrel::brdctl {
 
@@ -48,6 +49,7 @@ private:
     enum CharClass : uint8_t { kDelimiter, kLineFeed, kEnd, kOther, kSpace, kSign, kDigit };
 
     void refill();
+    char* data() { return buffer_.data() + kFrontMargin; }
     template <bool kPlainDigits>
     size_t read_lines(int32_t* out, size_t max_lines);
     // Simple lines (signed numbers of at most eight digits between
@@ -56,6 +58,11 @@ private:
     // `line` past them and returns how many.
     size_t simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                         size_t max_lines);
+    // Lines that each hold exactly values_per_line numbers of at most seven
+    // digits and are simple otherwise, from `line` on, which must follow a
+    // line feed; as simple_lines, at most kUniformLines of them.
+    size_t uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
+                         size_t max_lines);
     // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
     const char* any_line(const char* line, const char* data_end, int32_t* values) const;
@@ -67,43 +74,31 @@ private:
     const char* parse_line(const char* p, const char* limit, int32_t* values) const;
     CharClass at(const char* p) const { return class_[static_cast<uint8_t>(*p)]; }
 
+    // Before the data, so that the characters before the first line can be
+    // loaded with its numbers: line feeds.
+    static constexpr size_t kFrontMargin = 8;
+    static constexpr size_t kUniformLines = 1024;
+    // What one window can add to the positions kept: 64 and the three that
+    // are written beyond the count, and the end mark.
+    static constexpr size_t kWindowRoom = 68;
+
     std::FILE* file_;
     uint32_t values_per_line_;
     CharClass class_[256];
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
+    bool minus_signs_;   // '-' is no delimiter
+    bool vector_;
     TextClassifier classifier_;
     std::vector<char> buffer_;
+    // For uniform_lines: where the numbers end, the line feeds, and where
+    // the line after each line starts, from the first line.
+    std::vector<uint32_t> number_ends_;
+    std::vector<uint32_t> line_feeds_;
+    std::vector<uint32_t> next_lines_;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool at_end_ = false;
     bool failed_ = false;
 };
-
-inline constexpr uint64_t kByteOnes = 0x0101010101010101ULL;
-inline constexpr uint64_t kByteHighBits = 0x8080808080808080ULL;
-
-inline uint64_t load_characters(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    return word;
-}
-
-// Leading digit characters of the word, 0 to 8. A borrow or carry only
-// starts at a non-digit, so the first non-digit is found exactly.
-inline unsigned leading_digits(uint64_t word) {
-    const uint64_t t = word - 0x30 * kByteOnes;
-    const uint64_t non_digit = (t | (t + 0x76 * kByteOnes)) & kByteHighBits;
-    return non_digit ? static_cast<unsigned>(std::countr_zero(non_digit)) / 8 : 8;
-}
-
-// The value of the first n (1 to 8) characters of the word, all digits.
-inline uint64_t digits_value(uint64_t word, unsigned n) {
-    uint64_t t = (word - 0x30 * kByteOnes) << (8 * (8 - n));  // later characters out, leading zeros in
-    t = t * 10 + (t >> 8);
-    t = (((t & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
-         (((t >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >> 32;
-    return t;
-}
 
 }  // namespace kavrel::brdctl

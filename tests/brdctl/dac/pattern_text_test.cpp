@@ -83,6 +83,43 @@ TEST(PatternTextReader, AgreesWithTheLineAtATimeModelOnRandomFiles) {
     }
 }
 
+// A line of exactly `a` numbers, as most files are, now and then one that
+// breaks the run: a number of eight or nine digits, one value too few or
+// too many, a line longer than a read, a stray character.
+std::string run_line(std::mt19937& rng, uint32_t a) {
+    std::uniform_int_distribution<int> digits(1, 7), odd(0, 40), sign(0, 5);
+    const char* const seps[] = {" ", " ", " ", "  ", ",", ", ", "-", "+", "\t"};
+    const int k = odd(rng);
+    const uint32_t n = k == 0 ? a - 1 : k == 1 ? a + 1 : a;
+    std::string line;
+    if (k == 2) line += "  ";
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i) line += seps[rng() % 9];
+        const int s = sign(rng);
+        if (s == 0) line += '-';
+        if (s == 1) line += '+';
+        const int length = k == 3 && i + 1 == n ? 8 + static_cast<int>(rng() % 2) : digits(rng);
+        for (int d = 0; d < length; ++d) line += static_cast<char>('0' + rng() % 10);
+    }
+    if (k == 4) line.append(80 + rng() % 30, '4');
+    if (k == 5) line += '.';
+    if (k == 6) line += '\r';
+    return line.append("\n");
+}
+
+TEST(PatternTextReader, AgreesWithTheModelOnRunsOfLinesOfTheValuesWanted) {
+    std::mt19937 rng(5);
+    for (const uint32_t a : {1u, 2u, 3u, 10u}) {
+        SCOPED_TRACE(testing::Message() << a << " values per line");
+        std::string text;
+        while (text.size() < (size_t{5} << 18)) text += run_line(rng, a);
+        for (const std::string delimiters : {" ", " ,\t", " ,-+\t"}) {
+            SCOPED_TRACE("delimiters \"" + delimiters + "\"");
+            expect_same_as_model(text, delimiters, a);
+        }
+    }
+}
+
 // Numbers of 1 to 10 digits, signed and not, at every offset from a line
 // start up to beyond a read, so that some of each cross the 64-character
 // windows of the class masks at every place; and the same after lines of
