@@ -190,19 +190,20 @@ size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end,
     }
     ends[numbers] = std::numeric_limits<uint32_t>::max();
     // Line i holds numbers i*a to i*a+a-1: they end before its line feed
-    // and the next one after it.
+    // and the next one after it. Lines are looked at only as far as there
+    // are numbers for them, so the next one is at most the end mark.
+    const auto safe = static_cast<uint32_t>(safe_end - first);
+    const auto data = static_cast<uint32_t>(data_end - first);
+    const uint32_t* last = ends + a - 1;
     size_t lines = 0;
     uint32_t start = 0;
-    for (const size_t candidates = std::min(line_feeds, max_lines); lines < candidates;) {
+    for (const size_t candidates = std::min({line_feeds, max_lines, numbers / a}); lines < candidates; last += a) {
         const uint32_t feed = feeds[lines];
-        const size_t last = (lines + 1) * a;
-        if (last > numbers || ends[last - 1] > feed || ends[last] < feed || feed > first_bad ||
-            feed - start >= kPatternLineRead)
-            break;
+        if (!((last[0] < feed) & (last[1] > feed) & (feed <= first_bad) & (feed - start < kPatternLineRead))) break;
         // The line feed after the data is no character of the line.
-        start = first + feed == data_end ? feed : feed + 1;
+        start = feed + (feed != data);
         next_lines_[lines++] = start;
-        if (first + start >= safe_end) break;
+        if (start >= safe) break;
     }
     // A number of eight digits or more ends the run at its line.
     const size_t converted = number_values(first, ends, lines * a, minus_signs_, vector_, out);
