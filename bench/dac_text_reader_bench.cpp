@@ -1,5 +1,6 @@
 // Pattern text reading on its own: a two-column file through the line
-// reader with the vector class masks and with the portable ones, next to
+// reader with the vector class masks and with the portable ones, and read
+// as one value a line (lines that never hold just the values wanted), next to
 // reading the same file, an fscanf("%d") loop over it and memcpy of the
 // same bytes; and one long text line of 256 KiB, 512 KiB and 1 MiB, whose
 // MBps stays level when the time grows linearly with the length.
@@ -40,6 +41,7 @@ size_t read_lines(const std::string& path, uint32_t a, bool vector, std::vector<
 
 void BM_ReadTwoColumnLines(benchmark::State& state) {
     const bool vector = state.range(0) != 0;
+    const auto a = static_cast<uint32_t>(state.range(1));
     const test::TempDir dir;
     const std::string path = bench::write_two_column_file(dir.path(), kTextBytes);
     const size_t bytes = fs::file_size(path);
@@ -47,15 +49,16 @@ void BM_ReadTwoColumnLines(benchmark::State& state) {
     std::vector<char> buffer(1 << 20), copy(1 << 20), from(1 << 20, 1);
     size_t lines = 0;
     int64_t sink = 0;
-    bench::measure_against(state, bytes, [&] { lines = read_lines(path, 2, vector, store); },
+    bench::measure_against(state, bytes, [&] { lines = read_lines(path, a, vector, store); },
                            {{"read", [&] { bench::read_whole_file(path, buffer); }},
                             {"fscanf", [&] { sink += bench::fscanf_loop(path); }},
                             bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
     benchmark::DoNotOptimize(sink);
     state.counters["lines"] = static_cast<double>(lines);
-    state.SetLabel(vector ? "class masks of the CPU" : "portable class masks");
+    state.SetLabel(std::string(vector ? "class masks of the CPU" : "portable class masks") +
+                   (a == 2 ? "" : ", one value a line"));
 }
-BENCHMARK(BM_ReadTwoColumnLines)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTwoColumnLines)->Args({1, 2})->Args({0, 2})->Args({1, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadOneLongLine(benchmark::State& state) {
     const size_t length = size_t{1} << state.range(0);

@@ -29,7 +29,7 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
                                      bool vector)
-    : file_(file), values_per_line_(values_per_line), vector_(vector), classifier_(delimiters, vector),
+    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, vector),
       buffer_(kFrontMargin + kBufferBytes + kPadding, '\n') {
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
@@ -44,6 +44,8 @@ PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiter
     class_[0] = kEnd;
     plain_digits_ = std::all_of(class_ + '0', class_ + '9' + 1, [](CharClass k) { return k == kDigit; });
     minus_signs_ = class_[static_cast<uint8_t>('-')] == kSign;
+    // Without vector arithmetic the positions cost more than they save.
+    uniform_ = values_per_line_ > 0 && vector && vector_number_values();
     // Room for the lines wanted and the numbers and line feeds of the
     // windows beyond them that are looked at.
     number_ends_.resize(kUniformLines * values_per_line_ + 2 * kWindowRoom);
@@ -153,7 +155,7 @@ inline void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size
 size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                                         size_t max_lines) {
     const uint32_t a = values_per_line_;
-    if (a == 0 || line[-1] != '\n') return 0;
+    if (!uniform_ || line[-1] != '\n') return 0;
     max_lines = std::min(max_lines, kUniformLines);
     const char* const first = line;
     uint32_t* const ends = number_ends_.data();
@@ -206,7 +208,7 @@ size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end,
         if (start >= safe) break;
     }
     // A number of eight digits or more ends the run at its line.
-    const size_t converted = number_values(first, ends, lines * a, minus_signs_, vector_, out);
+    const size_t converted = number_values(first, ends, lines * a, minus_signs_, out);
     lines = std::min(lines, converted / a);
     if (lines > 0) line = first + next_lines_[lines - 1];
     return lines;
@@ -294,9 +296,10 @@ const char* PatternTextReader::any_line(const char* line, const char* data_end, 
 
 template <bool kPlainDigits>
 size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
-    // After lines uniform_lines cannot take, simple_lines takes this many
-    // before uniform_lines looks again.
-    constexpr size_t kSimpleRun = 64;
+    // After lines uniform_lines cannot take, simple_lines takes some before
+    // uniform_lines looks again: the more, the more often it found none.
+    constexpr size_t kShortestSimpleRun = 64;
+    constexpr size_t kLongestSimpleRun = 65536;
     const uint32_t a = values_per_line_;
     size_t lines = 0;
     while (lines < max_lines) {
@@ -313,7 +316,10 @@ size_t PatternTextReader::read_lines(int32_t* out, size_t max_lines) {
                 lines += uniform;
                 if (lines == max_lines || line >= safe_end) break;
                 if (uniform == kUniformLines) continue;
-                const size_t run = std::min(max_lines - lines, kSimpleRun);
+                simple_run_ = !uniform_ ? max_lines
+                              : uniform  ? kShortestSimpleRun
+                                         : std::clamp(2 * simple_run_, kShortestSimpleRun, kLongestSimpleRun);
+                const size_t run = std::min(max_lines - lines, simple_run_);
                 const size_t simple = simple_lines(line, data_end, safe_end, out + lines * a, run);
                 lines += simple;
                 if (lines == max_lines || line >= safe_end) break;

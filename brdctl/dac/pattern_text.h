@@ -10,10 +10,10 @@
 //
 // The file is read in large blocks. Lines of signed numbers between
 // delimiters, the usual ones, are parsed from character class masks
-// (text_masks.h): runs of lines that each hold exactly the values wanted,
-// of up to seven digits, by the positions of their numbers' last digits
-// and vector arithmetic (text_numbers.h); others of up to eight digits a
-// number at a time. Every other line goes by a character loop that looks
+// (text_masks.h): where the CPU has vector arithmetic, runs of lines that
+// each hold exactly the values wanted, of up to seven digits, by the
+// positions of their numbers' last digits (text_numbers.h); others of up
+// to eight digits a number at a time. Every other line goes by a character loop that looks
 // no further than its own read, so a long line costs time in proportion to
 // its length.
 #pragma once
@@ -87,7 +87,8 @@ private:
     CharClass class_[256];
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
     bool minus_signs_;   // '-' is no delimiter
-    bool vector_;
+    bool uniform_;       // uniform_lines is worth trying
+    size_t simple_run_ = 0;
     TextClassifier classifier_;
     std::vector<char> buffer_;
     // For uniform_lines: where the numbers end, the line feeds, and where

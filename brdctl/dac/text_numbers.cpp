@@ -81,12 +81,17 @@ bool has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 }  // namespace
 
-size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, bool vector,
-                     int32_t* out) {
+bool vector_number_values() {
 #ifdef KAVREL_NUMBER_VECTORS
-    if (vector && has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
+    return has_avx2();
 #else
-    (void)vector;
+    return false;
+#endif
+}
+
+size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out) {
+#ifdef KAVREL_NUMBER_VECTORS
+    if (has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
 #endif
     return portable_values(base, ends, count, minus_signs, out);
 }

@@ -44,12 +44,14 @@ inline uint64_t digits_value(uint64_t word, unsigned n) {
     return eight_digits_value((word - 0x30 * kByteOnes) << (8 * (8 - n)));
 }
 
+// Whether number_values has vector arithmetic on this CPU.
+bool vector_number_values();
+
 // The values of numbers of at most seven digits, number j ending with the
 // digit at base[ends[j]]; a '-' right before its first digit makes it
 // negative, when `minus_signs`. The seven characters before each last digit
 // must be readable. Stops before the first number of eight digits or more;
 // returns how many were converted into out[].
-size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, bool vector,
-                     int32_t* out);
+size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out);
 
 }  // namespace kavrel::brdctl
