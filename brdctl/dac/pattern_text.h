@@ -13,9 +13,9 @@
 // (text_masks.h): where the CPU has vector arithmetic, runs of lines that
 // each hold exactly the values wanted, of up to seven digits, by the
 // positions of their numbers' last digits (text_numbers.h); others of up
-// to eight digits a number at a time. Every other line goes by a character loop that looks
-// no further than its own read, so a long line costs time in proportion to
-// its length.
+// to eight digits a number at a time. Every other line goes by a character
+// loop that looks no further than its own read, so a long line costs time
+// in proportion to its length.
 #pragma once
 
 #include <cstdint>

@@ -9,9 +9,8 @@ namespace kavrel::brdctl {
 
 namespace {
 
-// The word of the eight characters up to and with the last digit: without
-// carries between bytes, since the characters before the number are
-// anything.
+// Each number from the eight characters up to its last digit, classified
+// without carries between bytes: the characters before it are anything.
 size_t portable_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out) {
     const uint64_t minus = minus_signs ? '-' : 0x100;  // no byte equals 0x100
     for (size_t j = 0; j < count; ++j) {
