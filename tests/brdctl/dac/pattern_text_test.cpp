@@ -1,7 +1,8 @@
 // The pattern text reader against the plain line-at-a-time model, with the
 // vector class masks and with the portable ones: random files of usual and
-// awkward lines, delimiter sets that change which characters count, block
-// sizes that cross the reader's refills, and lines far longer than a read.
+// awkward lines, runs of lines of just the values wanted broken now and
+// then, delimiter sets that change which characters count, block sizes
+// that cross the reader's refills, and lines far longer than a read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
