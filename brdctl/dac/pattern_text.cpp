@@ -25,6 +25,30 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
     return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
+// Characters no simple line has: a simple line holds digits, delimiters and
+// line feeds, a sign only right before a digit and right after a delimiter
+// or a line start, a carriage return only right before a line feed.
+uint64_t unsimple_characters(const TextMasks& cur, const TextMasks& next, uint64_t separator_before) {
+    const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
+    const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
+    const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
+    return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+}
+
+// The positions of the set bits, plus `offset`, appended at out[count];
+// four at a time, so that the loop ends no more often than every fourth
+// bit. Writes up to three positions beyond the count.
+void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size_t& count) {
+    while (bits != 0) {
+        uint32_t* at = out + count;
+        for (int k = 0; k < 4; ++k) {
+            at[k] = offset + static_cast<uint32_t>(std::countr_zero(bits));
+            count += bits != 0;
+            bits &= bits - 1;
+        }
+    }
+}
+
 }  // namespace
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
@@ -85,13 +109,7 @@ size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, 
     bool line_bad = false;  // something in the line needs the character loop
     size_t lines = 0;
     for (;;) {
-        // A sign right before a digit and right after a delimiter or a line
-        // start; a carriage return right before a line feed; nothing else
-        // but digits, delimiters and line feeds.
-        const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
-        const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
-        const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
-        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+        const uint64_t bad = unsimple_characters(cur, next, separator_before);
         const unsigned first_bad = bad ? static_cast<unsigned>(std::countr_zero(bad)) : 64;
         const uint64_t starts = cur.digit & ~(cur.digit << 1 | digit_before);
         for (uint64_t events = starts | cur.line_feed; events != 0; events &= events - 1) {
@@ -138,20 +156,6 @@ size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, 
     }
 }
 
-// The positions of the set bits, plus `offset`, appended at out[count];
-// four at a time, so that the loop ends no more often than every fourth
-// bit. Writes up to three positions beyond the count.
-inline void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size_t& count) {
-    while (bits != 0) {
-        uint32_t* at = out + count;
-        for (int k = 0; k < 4; ++k) {
-            at[k] = offset + static_cast<uint32_t>(std::countr_zero(bits));
-            count += bits != 0;
-            bits &= bits - 1;
-        }
-    }
-}
-
 size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                                         size_t max_lines) {
     const uint32_t a = values_per_line_;
@@ -169,13 +173,10 @@ size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end,
     TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
     uint64_t separator_before = 1;  // what precedes a line start ends an item
     while (numbers + kWindowRoom <= number_ends_.size()) {
-        // The simple lines' rule, as in simple_lines.
-        const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
-        const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
-        const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
-        const uint64_t bad = (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+        const uint64_t bad = unsimple_characters(cur, next, separator_before);
         const auto offset = static_cast<uint32_t>(window - first);
-        append_positions(cur.digit & ~digit_after, offset, ends, numbers);
+        const uint64_t last_digits = cur.digit & ~(cur.digit >> 1 | next.digit << 63);
+        append_positions(last_digits, offset, ends, numbers);
         append_positions(cur.line_feed, offset, feeds, line_feeds);
         if (bad != 0) {
             first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));

@@ -10,6 +10,7 @@
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/unpack.h"
+#include "delivered.h"
 #include "delivery_cases.h"
 #include "support/case_name.h"
 
@@ -56,13 +57,6 @@ void apply_layout(BoardRecord& r, const Layout& layout) {
         set_bitpacking(r, layout.fields);
     }
 }
-
-struct Delivered {
-    std::vector<uint16_t> storage;
-    uint32_t placed = 0;
-    std::vector<uint32_t> counts;
-    int32_t phase = 0;
-};
 
 // Channel c's target starts at c * stride + guard; `trim` samples fewer than
 // the block go to it.
@@ -134,10 +128,7 @@ TEST_P(FastDelivery, MatchesPlainUnpackingForEveryLayoutAndStep) {
                 const Delivered want = reference(r, layout, raw, step, stride, trim);
                 for (bool vector : {true, false}) {
                     const Delivered got = fast(r, layout, raw, step, stride, trim, vector);
-                    EXPECT_EQ(got.placed, want.placed);
-                    EXPECT_EQ(got.counts, want.counts);
-                    EXPECT_EQ(got.phase, want.phase);
-                    ASSERT_TRUE(got.storage == want.storage) << (vector ? "vector" : "portable");
+                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, vector));
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include "adc_session.h"
 #include "brdctl/adc/adc_state.h"
 #include "brdctl/adc/delivery.h"
+#include "delivered.h"
 #include "delivery_cases.h"
 #include "brdctl/adc/slot_delivery.h"
 #include "brdctl/adc/unpack.h"
@@ -72,12 +73,8 @@ const Layout kLayouts[] = {
     {"ten slots of three channels", 3, {1, 1, 1, 1, 1, 2, 2, 2, 3, 3}},
 };
 
-struct Delivered {
-    std::vector<uint16_t> storage;
-    uint32_t placed = 0;
-    std::vector<uint32_t> counts;
-    int32_t phase = 3;
-};
+// Deliveries start at a pattern phase other than the first.
+constexpr int32_t kStartPhase = 3;
 
 // Channel c's target starts at c * stride + guard; `trim` samples fewer than
 // its block (odd trims cut rows apart) go to it.
@@ -94,6 +91,7 @@ brdctl::ChunkTargets targets_in(Delivered& d, const BoardRecord& r, size_t strid
 Delivered reference(BoardRecord r, const Layout& layout, std::span<const uint8_t> raw, const brdctl::SampleStep& step,
                     size_t stride, uint32_t trim) {
     Delivered d;
+    d.phase = kStartPhase;
     d.storage.assign(stride * layout.channels + kGuardWords, kGuard);
     static std::vector<uint32_t> unpacked(brdctl::kMaxChunkWords);
     d.placed = brdctl::deinterleave_chunk(r, raw, layout.pattern, step, d.phase, unpacked);
@@ -105,6 +103,7 @@ Delivered reference(BoardRecord r, const Layout& layout, std::span<const uint8_t
 Delivered one_pass(BoardRecord r, const Layout& layout, std::span<const uint8_t> raw, const brdctl::SampleStep& step,
                    size_t stride, uint32_t trim, bool vector) {
     Delivered d;
+    d.phase = kStartPhase;
     d.storage.assign(stride * layout.channels + kGuardWords, kGuard);
     static uint16_t table[65536];
     brdctl::SlotPlan plan;
@@ -145,10 +144,7 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
                 const Delivered want = reference(r, layout, raw, step, stride, trim);
                 for (bool vector : {true, false}) {
                     const Delivered got = one_pass(r, layout, raw, step, stride, trim, vector);
-                    EXPECT_EQ(got.placed, want.placed);
-                    EXPECT_EQ(got.counts, want.counts);
-                    EXPECT_EQ(got.phase, want.phase);
-                    ASSERT_TRUE(got.storage == want.storage) << (vector ? "vector" : "portable");
+                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, vector));
                 }
             }
         }
