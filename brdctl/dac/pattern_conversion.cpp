@@ -18,7 +18,7 @@
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
-#include "brdctl/dac/pattern_text.h"
+#include "brdctl/dac/pattern_text_batches.h"
 #include "kavrel/brdctl.h"
 
 using namespace kavrel::brdctl;
@@ -112,7 +112,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     const auto a = static_cast<uint32_t>(q.values_per_line);
     std::vector<int32_t>& store = dac_state().line_store;
     store.resize(block_lines * a);
-    PatternTextReader reader(input.get(), q.delimiters, a);
+    PatternTextBatches reader(input.get(), q.delimiters, a);
     uint64_t total = 0;
     for (;;) {
         const size_t lines = reader.read(store.data(), block_lines);
