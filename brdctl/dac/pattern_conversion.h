@@ -1,6 +1,7 @@
 // Conversion of a pattern text file into the binary pattern "DAC_test.bin"
-// that the uploads send: values to codes, codes to rows, block by block. The
-// output file is written under a temporary name in the output folder and
+// that the uploads send: values to codes, codes to rows, block by block,
+// while further text is read and parsed ahead by other threads. The output
+// file is written under a temporary name in the output folder and
 // renamed to its own name only when it is complete, so a failed conversion
 // leaves neither a partial file nor a damaged earlier one.
 #pragma once

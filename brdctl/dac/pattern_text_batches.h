@@ -32,8 +32,8 @@ public:
     static constexpr unsigned kMaxThreads = 16;
     static constexpr size_t kMaxParts = 32;  // pieces or slices of a batch
 
-    // `values_per_line` at most kMaxValuesPerLine; batch_bytes at least
-    // twice a line read.
+    // `values_per_line` at most kMaxValuesPerLine; batches are at least two
+    // line reads long.
     PatternTextBatches(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, Sizes sizes);
     PatternTextBatches(std::FILE* file, std::string_view delimiters, uint32_t values_per_line)
         : PatternTextBatches(file, delimiters, values_per_line, Sizes{}) {}

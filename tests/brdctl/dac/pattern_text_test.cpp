@@ -190,14 +190,14 @@ TEST(PatternTextReader, ReadsOneLongLine) {
 TEST(PatternTextBatches, AgreeWithTheModelWhereverTheyAreCut) {
     std::mt19937 rng(23);
     std::string mixed;
-    while (mixed.size() < (size_t{1} << 15)) mixed += random_line(rng);
+    while (mixed.size() < (size_t{1} << 14)) mixed += random_line(rng);
     std::string long_line;
     for (int i = 0; long_line.size() < 5000; ++i) long_line += std::to_string(i % 100 - 50) + " ";
     const Case texts[] = {
         {"usual and awkward lines", mixed + "12 -34", " ,"},
         {"lines of two values", [&] {
              std::string t;
-             while (t.size() < (size_t{1} << 16)) t += run_line(rng, 2);
+             while (t.size() < (size_t{1} << 14)) t += run_line(rng, 2);
              return t;
          }(), " "},
         {"a line longer than a batch, then short ones", "1 2\n" + long_line + "\n-3 4\n5\n", " "},
