@@ -75,7 +75,9 @@ void PatternTextReader::restart(std::string_view text) {
 PatternTextReader::PatternTextReader(std::string_view delimiters, uint32_t values_per_line, bool vector,
                                      size_t buffer_bytes)
     : values_per_line_(values_per_line), classifier_(delimiters, vector),
-      buffer_bytes_(buffer_bytes), buffer_(kFrontMargin + buffer_bytes + kPadding, '\n') {
+      buffer_bytes_(buffer_bytes), buffer_(new char[kFrontMargin + buffer_bytes + kPadding]) {
+    // The rest is first touched where it is filled, on the reading thread.
+    std::memset(buffer_.get(), '\n', kFrontMargin + kPadding);
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
         if (c >= '0' && c <= '9') k = kDigit;
@@ -99,7 +101,8 @@ PatternTextReader::PatternTextReader(std::string_view delimiters, uint32_t value
 }
 
 // Keeps at least one whole line read (79 characters) in the buffer unless
-// the file ends first, and a line feed after the data.
+// the file ends first, and line feeds after the data as far as the class
+// masks look.
 void PatternTextReader::refill() {
     const size_t kept = end_ - begin_;
     std::memmove(data(), data() + begin_, kept);
@@ -113,7 +116,7 @@ void PatternTextReader::refill() {
             failed_ = file_ && std::ferror(file_) != 0;
         }
     }
-    data()[end_] = '\n';
+    std::memset(data() + end_, '\n', kPadding);
 }
 
 size_t PatternTextReader::fill(char* to, size_t n) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -56,7 +57,7 @@ private:
     PatternTextReader(std::string_view delimiters, uint32_t values_per_line, bool vector, size_t buffer_bytes);
     void refill();
     size_t fill(char* to, size_t n);
-    char* data() { return buffer_.data() + kFrontMargin; }
+    char* data() { return buffer_.get() + kFrontMargin; }
     template <bool kPlainDigits>
     size_t read_lines(int32_t* out, size_t max_lines);
     // Simple lines (signed numbers of at most eight digits between
@@ -99,7 +100,7 @@ private:
     size_t simple_run_ = 0;
     TextClassifier classifier_;
     size_t buffer_bytes_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     // For uniform_lines: where the numbers end, the line feeds, and where
     // the line after each line starts, from the first line.
     std::vector<uint32_t> number_ends_;

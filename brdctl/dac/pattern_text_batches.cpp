@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <exception>
 #include <system_error>
 #include <thread>
 
@@ -31,41 +31,21 @@ unsigned thread_count(unsigned wanted) {
     return std::clamp(wanted, 1u, PatternTextBatches::kMaxThreads);
 }
 
-// What a piece's values start at: enough for lines of two characters a
-// value, with room for pieces a little larger later, so that the next
-// batch's pieces seldom need more; more is made as needed.
+// What a piece's values start at: room for a line every 8 characters and a
+// quarter more, so that the slightly larger pieces of later batches seldom
+// need more. More is made as needed.
 size_t first_values(size_t piece_bytes, uint32_t values_per_line) {
     return piece_bytes / 8 * values_per_line * 5 / 4;
 }
 
-// work(0) to work(count - 1), taken in turn by up to `threads` threads,
-// this one among them (alone where no other can be had).
-template <class Work>
-void run_at_once(size_t count, unsigned threads, Work work) {
-    std::atomic<size_t> next{0};
-    const auto take_turns = [&] {
-        for (size_t j; (j = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(j);
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (size_t t = 1; t < std::min<size_t>(threads, count); ++t) {
-        try {
-            workers.emplace_back(take_turns);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    take_turns();
-    for (std::thread& w : workers) w.join();
-}
-
-// The descriptor of a regular file, which can be read at any offset, and
-// where its FILE stands; -1 for anything else.
-int regular_descriptor(std::FILE* file, int64_t& offset) {
+// The descriptor of a regular file, which can be read at any offset, where
+// its FILE stands and its size; -1 for anything else.
+int regular_descriptor(std::FILE* file, int64_t& offset, int64_t& size) {
     const int fd = fileno(file);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     offset = ftello(file);
+    size = st.st_size;
     return offset < 0 ? -1 : fd;
 }
 
@@ -77,21 +57,30 @@ PatternTextBatches::PatternTextBatches(std::FILE* file, std::string_view delimit
     sizes_.threads = thread_count(sizes.threads);
     sizes_.batch_bytes = std::max(sizes.batch_bytes, 2 * kPatternLineRead);
     sizes_.piece_bytes = std::max(sizes.piece_bytes, size_t{1});
-    descriptor_ = regular_descriptor(file, offset_);
+    descriptor_ = regular_descriptor(file, offset_, file_size_);
 }
 
 PatternTextBatches::~PatternTextBatches() {
-    if (ahead_.valid()) ahead_.wait();
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    if (producer_.joinable()) producer_.join();
 }
 
 void PatternTextBatches::begin_text(Batch& b) {
-    b.text.resize(sizes_.batch_bytes);  // allocated once, then kept
+    // Allocated once, then kept; first touched by the reads, on their threads.
+    if (!b.text) b.text.reset(new char[sizes_.batch_bytes]);
     const size_t carried = carry_.size();
-    if (carried) std::memcpy(b.text.data(), carry_.data(), carried);
+    if (carried) std::memcpy(b.text.get(), carry_.data(), carried);
     b.last = b.failed = false;
     b.piece_count = 0;
-    const size_t room = b.text.size() - carried;
-    b.slice_count = descriptor_ >= 0 ? std::clamp<size_t>(room / sizes_.piece_bytes, 1, kMaxParts) : 1;
+    const size_t room = sizes_.batch_bytes - carried;
+    // As many slices as the size the file had at the start calls for; the
+    // reads find where it really ends.
+    const auto expected = static_cast<size_t>(std::clamp<int64_t>(file_size_ - offset_, 0, static_cast<int64_t>(room)));
+    b.slice_count = descriptor_ >= 0 ? std::clamp<size_t>(expected / sizes_.piece_bytes, 1, kMaxParts) : 1;
     for (size_t j = 0; j < b.slice_count; ++j)
         b.slices[j] = {carried + room * j / b.slice_count, carried + room * (j + 1) / b.slice_count, 0, false};
 }
@@ -132,7 +121,7 @@ void PatternTextBatches::end_text(Batch& b) {
             break;
         }
     }
-    const std::string_view text(b.text.data(), size);
+    const std::string_view text(b.text.get(), size);
     b.size = b.last ? size : last_read_start(text);
     offset_ += static_cast<int64_t>(size - carried);
     carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(b.size), text.end());
@@ -142,18 +131,14 @@ void PatternTextBatches::parse_and_read_on(int k) {
     Batch& b = batches_[k];
     Batch* const following = b.last ? nullptr : &batches_[(k + 1) % kBatches];
     if (!b.failed) split(b);
-    for (size_t i = 0; i < b.piece_count; ++i) {
-        Piece& p = b.pieces[i];
-        if (p.values.size() < p.bytes / 8 * values_per_line_) p.values.resize(first_values(p.bytes, values_per_line_));
-    }
     if (following) begin_text(*following);
     const size_t slices = following ? following->slice_count : 0;
     const size_t carried = carry_.size();
-    run_at_once(b.piece_count + slices, sizes_.threads, [&](size_t j) {
+    run_parts(b.piece_count + slices, [&](size_t j) {
         if (j < b.piece_count)
             parse_ahead(b.pieces[j]);
         else
-            read_slice(following->slices[j - b.piece_count], following->text.data(), carried);
+            read_slice(following->slices[j - b.piece_count], following->text.get(), carried);
     });
     if (following) end_text(*following);
 }
@@ -161,7 +146,7 @@ void PatternTextBatches::parse_and_read_on(int k) {
 // Pieces of about equal size, each ending after a line feed (the last at
 // the end of the text).
 void PatternTextBatches::split(Batch& b) {
-    const std::string_view text(b.text.data(), b.size);
+    const std::string_view text(b.text.get(), b.size);
     const size_t wanted = std::clamp<size_t>(text.size() / sizes_.piece_bytes, 1, kMaxParts);
     if (b.pieces.size() < wanted) b.pieces.resize(wanted);
     size_t begin = 0;
@@ -182,11 +167,16 @@ void PatternTextBatches::split(Batch& b) {
     }
 }
 
-// On a thread of its own: what cannot be made room for is left to the
-// reader when the piece is taken.
+// On a thread of its own, which also makes the values' room: what it
+// cannot make room for is left to the reader when the piece is taken.
 void PatternTextBatches::parse_ahead(Piece& p) const {
     const size_t a = values_per_line_;
     if (a == 0) return;  // lines without values are counted when taken
+    try {
+        if (p.values.size() < p.bytes / 8 * a) p.values.resize(first_values(p.bytes, values_per_line_));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     for (;;) {
         size_t room = p.values.size() / a - p.lines;
         if (room == 0) {
@@ -205,36 +195,82 @@ void PatternTextBatches::parse_ahead(Piece& p) const {
 }
 
 bool PatternTextBatches::next_batch() {
-    if (current_ >= 0 && batches_[current_].last) return false;
-    const int next = (current_ + 1) % kBatches;
-    if (current_ < 0) {
-        Batch& first = batches_[next];
+    if (begun_ > 0 && current().last) return false;
+    const size_t next = begun_;
+    if (next == 0) {
+        Batch& first = batches_[0];
         begin_text(first);
-        run_at_once(first.slice_count, sizes_.threads,
-                    [&](size_t j) { read_slice(first.slices[j], first.text.data(), 0); });
+        run_parts(first.slice_count, [&](size_t j) { read_slice(first.slices[j], first.text.get(), 0); });
         end_text(first);
+        // A file of one batch is parsed here; a longer one from now on by the producer.
+        if (!first.last) start_producer();
     }
-    if (ahead_.valid())
-        ahead_.get();  // what the work ahead threw, if anything, is thrown here
+    if (producer_.joinable())
+        wait_for(next);
     else
-        parse_and_read_on(next);
-    current_ = next;
+        parse_and_read_on(next % kBatches);
+    begun_ = next + 1;
     piece_ = 0;
-    const Batch& b = batches_[current_];
-    if (b.failed) {
+    if (current().failed) {
         failed_ = true;
         return false;
     }
-    if (!b.last) start_ahead((current_ + 1) % kBatches);
     return true;
 }
 
-void PatternTextBatches::start_ahead(int k) {
+void PatternTextBatches::start_producer() {
     try {
-        ahead_ = std::async(std::launch::async, [this, k] { parse_and_read_on(k); });
+        producer_ = std::thread([this] { produce(); });
     } catch (const std::system_error&) {
-        // No thread to be had: the batch is parsed when it is wanted.
+        // No thread to be had: each batch is parsed when it is wanted.
     }
+}
+
+// Batch k is parsed while batch k + 1 is read into the place of batch k - 2,
+// which must have been taken.
+void PatternTextBatches::produce() {
+    try {
+        for (size_t k = 0;; ++k) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || k < kBatches - 1 || released_ + kBatches - 1 > k; });
+                if (stop_) return;
+            }
+            parse_and_read_on(k % kBatches);
+            const bool last = batches_[k % kBatches].last;
+            {
+                const std::lock_guard lock(mutex_);
+                prepared_ = k + 1;
+            }
+            changed_.notify_all();
+            if (last) return;
+        }
+    } catch (...) {
+        {
+            const std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        changed_.notify_all();
+    }
+}
+
+// Hands the batches before `next` back and waits for `next`; what the
+// producer threw, if anything, is thrown here.
+void PatternTextBatches::wait_for(size_t next) {
+    std::unique_lock lock(mutex_);
+    released_ = next;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return prepared_ > next || error_; });
+    if (prepared_ <= next) std::rethrow_exception(error_);
+}
+
+// Only text of more than one part starts the crew.
+void PatternTextBatches::run_parts(size_t count, const std::function<void(size_t)>& work) {
+    if (count > 1 && !crew_) crew_ = std::make_unique<WorkCrew>(sizes_.threads);
+    if (crew_)
+        crew_->run(count, work);
+    else if (count == 1)
+        work(0);
 }
 
 size_t PatternTextBatches::take(Piece& p, int32_t* out, size_t max_lines) {
@@ -253,11 +289,11 @@ size_t PatternTextBatches::take(Piece& p, int32_t* out, size_t max_lines) {
 size_t PatternTextBatches::read(int32_t* out, size_t max_lines) {
     size_t lines = 0;
     while (lines < max_lines && !failed_) {
-        if (current_ < 0 || piece_ == batches_[current_].piece_count) {
+        if (begun_ == 0 || piece_ == current().piece_count) {
             if (!next_batch()) break;
             continue;
         }
-        Piece& p = batches_[current_].pieces[piece_];
+        Piece& p = current().pieces[piece_];
         lines += take(p, out + lines * values_per_line_, max_lines - lines);
         if (p.done && p.taken == p.lines) ++piece_;
     }

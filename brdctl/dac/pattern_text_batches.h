@@ -10,13 +10,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <future>
+#include <functional>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
+#include "brdctl/dac/work_crew.h"
 
 namespace kavrel::brdctl {
 
@@ -37,7 +42,7 @@ public:
     PatternTextBatches(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, Sizes sizes);
     PatternTextBatches(std::FILE* file, std::string_view delimiters, uint32_t values_per_line)
         : PatternTextBatches(file, delimiters, values_per_line, Sizes{}) {}
-    ~PatternTextBatches();  // waits for the batch being read ahead
+    ~PatternTextBatches();  // stops the work ahead
     PatternTextBatches(const PatternTextBatches&) = delete;
     PatternTextBatches& operator=(const PatternTextBatches&) = delete;
 
@@ -62,7 +67,7 @@ private:
         bool failed = false;
     };
     struct Batch {
-        std::vector<char> text;  // the last batch's carry, then what the file holds after it
+        std::unique_ptr<char[]> text;  // the last batch's carry, then what the file holds after it
         size_t size = 0;         // up to the cut
         Slice slices[kMaxParts];
         size_t slice_count = 0;
@@ -84,24 +89,36 @@ private:
     void parse_and_read_on(int k);
     void split(Batch& b);
     void parse_ahead(Piece& piece) const;
-    // Moves on to the next batch and starts parsing the one after; false at
-    // the end of the file.
+    // Moves on to the next batch; false at the end of the file.
     bool next_batch();
-    void start_ahead(int k);
+    void start_producer();
+    void produce();
+    void wait_for(size_t next);
+    Batch& current() { return batches_[(begun_ - 1) % kBatches]; }
+    void run_parts(size_t count, const std::function<void(size_t)>& work);
     size_t take(Piece& piece, int32_t* out, size_t max_lines);
 
     std::FILE* file_;
     int descriptor_ = -1;  // a regular file's, read in parts at once
     int64_t offset_ = 0;   // where the next batch's text starts in it
+    int64_t file_size_ = 0;
     std::string delimiters_;
     uint32_t values_per_line_;
     Sizes sizes_;
     std::vector<char> carry_;  // the text after the last batch's cut
     Batch batches_[kBatches];
-    int current_ = -1;  // none yet
+    size_t begun_ = 0;  // batches the lines are or were taken of
     size_t piece_ = 0;
     bool failed_ = false;
-    std::future<void> ahead_;  // last, so that it is waited for first
+    std::unique_ptr<WorkCrew> crew_;
+    // The producer parses and reads ahead while batches are taken.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t prepared_ = 0;  // batches parsed
+    size_t released_ = 0;  // batches taken and handed back
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::thread producer_;  // last, so that it is joined first
 };
 
 }  // namespace kavrel::brdctl
