@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -71,18 +72,23 @@ public:
         return buffer_.data() + used_;
     }
     void advance(size_t n) { used_ += n; }
-    // False once a write failed.
+    // False once a write failed (a write still under way is not known yet).
     bool good() const { return good_; }
     // Writes what is buffered, closes and renames; false when any of it failed.
     bool commit();
 
 private:
+    // Hands the buffer to a write of its own, which goes on while the next
+    // one is filled; one write at a time.
     void flush();
+    void finish_write();
 
     std::string path_;
     std::string temporary_;
     FileHandle file_;
     std::vector<uint8_t> buffer_;
+    std::vector<uint8_t> writing_;  // the buffer of the write under way
+    std::future<bool> write_;
     size_t used_ = 0;
     bool good_ = true;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "common/file_handle.h"
 #include "kavrel/brdctl.h"
@@ -307,6 +310,34 @@ TEST_F(PatternConversion, FailuresWriteNothing) {
               KAVREL_CONVERT_BEYOND_LIMITS);
     ASSERT_EQ(KAVREL72BrdCtrl_Close_Session(), 0);
     EXPECT_EQ(convert(input, {}), KAVREL_CONVERT_NO_BOARD);
+}
+
+// A write that fails part-way, here beyond the process's file size limit
+// (its signal ignored), fails the conversion whichever write it is, and
+// leaves the earlier pattern.
+TEST_F(PatternConversion, AWriteFailingPartWayWritesNothing) {
+    std::string text;
+    for (int i = 0; i < 1200000; ++i) text += "7\n";  // over 2 MiB of output: several writes
+    const std::string input = text_file(text);
+    const std::string previous = "an earlier pattern";
+    for (const rlim_t limit : {rlim_t{1} << 16, rlim_t{3} << 19}) {
+        brdctl::reset_library();
+        session({});
+        dir.write(kOutput, Bytes(previous.begin(), previous.end()));
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = before;
+        lowered.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        const int32_t result = convert(input, {});
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, signal_before);
+        EXPECT_EQ(result, KAVREL_CONVERT_OUTPUT_ERROR) << "limit " << limit;
+        const Bytes kept = output();
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), previous);
+        EXPECT_EQ(folder_files().size(), 2u) << "no temporary file is left";
+    }
 }
 
 // ---- the plain model: one 80-byte line read at a time, tokens and atoi-like
