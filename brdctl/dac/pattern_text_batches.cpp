@@ -26,8 +26,11 @@ size_t last_read_start(std::string_view text) {
     return from + (text.size() - from) / kPatternLineRead * kPatternLineRead;
 }
 
+// By default, room is left for the threads that take the lines and write
+// what is made of them.
 unsigned thread_count(unsigned wanted) {
-    if (wanted == 0) wanted = std::thread::hardware_concurrency();
+    const unsigned cpus = std::thread::hardware_concurrency();
+    if (wanted == 0) wanted = cpus > 2 ? cpus - 2 : 1;
     return std::clamp(wanted, 1u, PatternTextBatches::kMaxThreads);
 }
 

@@ -32,7 +32,7 @@ public:
         // Batches are parsed and read in parts of about this size, taken
         // by the threads in turn, so that a slow thread holds up little.
         size_t piece_bytes = size_t{256} << 10;
-        unsigned threads = 0;  // 0: what the CPU runs at once, at most kMaxThreads
+        unsigned threads = 0;  // 0: what the CPU runs at once but two, at most kMaxThreads
     };
     static constexpr unsigned kMaxThreads = 16;
     static constexpr size_t kMaxParts = 32;  // pieces or slices of a batch
