@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -130,9 +130,9 @@ void PatternTextBatches::end_text(Batch& b) {
     carry_.assign(text.begin() + static_cast<std::ptrdiff_t>(b.size), text.end());
 }
 
-void PatternTextBatches::parse_and_read_on(int k) {
-    Batch& b = batches_[k];
-    Batch* const following = b.last ? nullptr : &batches_[(k + 1) % kBatches];
+void PatternTextBatches::parse_and_read_on(size_t slot) {
+    Batch& b = batches_[slot];
+    Batch* const following = b.last ? nullptr : &batches_[(slot + 1) % kBatches];
     if (!b.failed) split(b);
     if (following) begin_text(*following);
     const size_t slices = following ? following->slice_count : 0;

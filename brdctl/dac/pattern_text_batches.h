@@ -8,16 +8,16 @@
 // its position is unspecified.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
-#include <thread>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
@@ -68,7 +68,7 @@ private:
     };
     struct Batch {
         std::unique_ptr<char[]> text;  // the last batch's carry, then what the file holds after it
-        size_t size = 0;         // up to the cut
+        size_t size = 0;                // up to the cut
         Slice slices[kMaxParts];
         size_t slice_count = 0;
         std::vector<Piece> pieces;
@@ -77,16 +77,16 @@ private:
         bool failed = false;
     };
     // One being taken, one being parsed, one being read.
-    static constexpr int kBatches = 3;
+    static constexpr size_t kBatches = 3;
 
-    // Reading a batch: the carry and the slices to be read after it; the
-    // slices (each on a thread of its own, where the file allows); where
-    // the text ends and is cut, and the next carry.
+    // Reading a batch: the carry and the slices to be read after it; one
+    // slice (the crew reads a regular file's slices at once); where the
+    // text ends and is cut, and the next carry.
     void begin_text(Batch& b);
     void read_slice(Slice& s, char* text, size_t carried) const;
     void end_text(Batch& b);
-    // Parses batch k while the text of the one after is read.
-    void parse_and_read_on(int k);
+    // Parses the batch in `slot` while the text of the one after is read.
+    void parse_and_read_on(size_t slot);
     void split(Batch& b);
     void parse_ahead(Piece& piece) const;
     // Moves on to the next batch; false at the end of the file.
