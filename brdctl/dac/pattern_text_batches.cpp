@@ -34,13 +34,6 @@ unsigned thread_count(unsigned wanted) {
     return std::clamp(wanted, 1u, PatternTextBatches::kMaxThreads);
 }
 
-// What a piece's values start at: room for a line every 8 characters and a
-// quarter more, so that the slightly larger pieces of later batches seldom
-// need more. More is made as needed.
-size_t first_values(size_t piece_bytes, uint32_t values_per_line) {
-    return piece_bytes / 8 * values_per_line * 5 / 4;
-}
-
 // The descriptor of a regular file, which can be read at any offset, where
 // its FILE stands and its size; -1 for anything else.
 int regular_descriptor(std::FILE* file, int64_t& offset, int64_t& size) {
@@ -171,28 +164,24 @@ void PatternTextBatches::split(Batch& b) {
 }
 
 // On a thread of its own, which also makes the values' room: what it
-// cannot make room for is left to the reader when the piece is taken.
+// cannot make room for is left to the reader when the piece is taken. The
+// room starts at a line every 8 characters and a quarter more, so that the
+// slightly larger pieces of later batches seldom need more.
 void PatternTextBatches::parse_ahead(Piece& p) const {
     const size_t a = values_per_line_;
     if (a == 0) return;  // lines without values are counted when taken
     try {
-        if (p.values.size() < p.bytes / 8 * a) p.values.resize(first_values(p.bytes, values_per_line_));
+        const size_t first = p.bytes / 8 * a;
+        if (p.values.size() < first) p.values.resize(first * 5 / 4);
+        for (;;) {
+            if (p.values.size() / a == p.lines) p.values.resize(2 * p.values.size() + kGrowthLines * a);
+            const size_t room = p.values.size() / a - p.lines;
+            const size_t n = p.reader->read(p.values.data() + p.lines * a, room);
+            p.lines += n;
+            if (n < room) break;
+        }
     } catch (const std::bad_alloc&) {
         return;
-    }
-    for (;;) {
-        size_t room = p.values.size() / a - p.lines;
-        if (room == 0) {
-            try {
-                p.values.resize(2 * p.values.size() + kGrowthLines * a);
-            } catch (const std::bad_alloc&) {
-                return;
-            }
-            room = p.values.size() / a - p.lines;
-        }
-        const size_t n = p.reader->read(p.values.data() + p.lines * a, room);
-        p.lines += n;
-        if (n < room) break;
     }
     p.done = true;
 }
