@@ -32,11 +32,11 @@ bool plan_fits(const BoardRecord& r) {
 // Memory delivery: every channel's samples of this call fit its
 // channel_stride entries.
 bool buffer_holds_call(const BoardRecord& r, const ReadbackRequest& q) {
-    uint64_t expected[kMaxCaptureChannels] = {};
+    uint64_t most[kMaxCaptureChannels] = {};
     const auto channels = static_cast<size_t>(r.numberofchannels);
-    expected_channel_counts(r, q.pattern, readback_call(r), 1.0, std::span(expected).first(channels));
+    most_written_counts(r, q.pattern, readback_call(r), std::span(most).first(channels));
     const uint64_t entries = wide_samples(r) ? 2 : 1;
-    return std::all_of(expected, expected + channels,
+    return std::all_of(most, most + channels,
                        [&](uint64_t n) { return n * entries <= static_cast<uint64_t>(q.channel_stride); });
 }
 

@@ -26,6 +26,23 @@ bool plain_trim(const BoardRecord& r) {
     return r.channel_pattern_uneven != 1 && r.requested_samples != r.capture_words;
 }
 
+// Samples of channel c (from 1) in the call's chunks, before any trim.
+uint64_t untrimmed_count(const BoardRecord& r, std::span<const int32_t> pattern, const ReadbackCall& call, size_t c) {
+    uint64_t e = 0;
+    if (bit_packed(r)) {
+        for (uint32_t j = 0; j < call.chunks; ++j)
+            e += uint64_t{call.words(j)} * 16 / r.bitpack_group_bits * r.channel_slot_count[c - 1];
+    } else {
+        const auto slots = static_cast<uint64_t>(std::count(pattern.begin(), pattern.end(), static_cast<int32_t>(c)));
+        for (uint32_t j = 0; j < call.chunks; ++j) e += call.words(j) / pattern.size() * slots;
+    }
+    return e;
+}
+
+bool trims_this_call(const BoardRecord& r, const ReadbackCall& call) {
+    return call.last_cycle && call.chunks > 0 && (bit_packed(r) || plain_trim(r));
+}
+
 }  // namespace
 
 ReadbackCall readback_call(const BoardRecord& r) {
@@ -47,18 +64,17 @@ void expected_channel_counts(const BoardRecord& r, std::span<const int32_t> patt
                              double ratio, std::span<uint64_t> expected) {
     const size_t n = std::min<size_t>(expected.size(), channels(r));
     for (size_t c = 1; c <= n; ++c) {
-        uint64_t e = 0;
-        if (bit_packed(r)) {
-            for (uint32_t j = 0; j < call.chunks; ++j)
-                e += uint64_t{call.words(j)} * 16 / r.bitpack_group_bits * r.channel_slot_count[c - 1];
-            if (call.last_cycle && call.chunks > 0) e = channel_share(r);
-        } else {
-            const auto slots =
-                static_cast<uint64_t>(std::count(pattern.begin(), pattern.end(), static_cast<int32_t>(c)));
-            for (uint32_t j = 0; j < call.chunks; ++j) e += call.words(j) / pattern.size() * slots;
-            if (call.last_cycle && call.chunks > 0 && plain_trim(r)) e = channel_share(r);
-        }
+        const uint64_t e = trims_this_call(r, call) ? channel_share(r) : untrimmed_count(r, pattern, call, c);
         expected[c - 1] = static_cast<uint64_t>(std::floor(static_cast<double>(e) / ratio));
+    }
+}
+
+void most_written_counts(const BoardRecord& r, std::span<const int32_t> pattern, const ReadbackCall& call,
+                         std::span<uint64_t> most) {
+    const size_t n = std::min<size_t>(most.size(), channels(r));
+    for (size_t c = 1; c <= n; ++c) {
+        const uint64_t e = untrimmed_count(r, pattern, call, c);
+        most[c - 1] = trims_this_call(r, call) ? std::min(e, channel_share(r)) : e;
     }
 }
 

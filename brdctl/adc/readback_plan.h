@@ -30,6 +30,12 @@ double decimation_ratio(const BoardRecord& record);
 void expected_channel_counts(const BoardRecord& record, std::span<const int32_t> readback_pattern,
                              const ReadbackCall& call, double ratio, std::span<uint64_t> expected);
 
+// Per channel, the most samples this call writes: its chunks' blocks, and on
+// a trimmed last cycle no more than the channel's share. (The expected
+// count of that cycle is the whole share, whatever earlier cycles wrote.)
+void most_written_counts(const BoardRecord& record, std::span<const int32_t> readback_pattern,
+                         const ReadbackCall& call, std::span<uint64_t> most);
+
 // The samples of channel block length n that the capture's last chunk
 // delivers, once its unpacked values are counted in delivered_total: the
 // channel's share of the requested samples. Always within 0..n.

@@ -146,6 +146,32 @@ TEST_F(ReadToMemory, CaptureOfManyChunksTakesOneCallPerCycle) {
     }
 }
 
+// The last cycle of a capture rounded up to whole chunks writes only the
+// rest of each channel's share, so a region of one cycle's chunks holds it.
+TEST_F(ReadToMemory, TrimmedCaptureOfManyCyclesFitsARegionOfOneCycle) {
+    const uint32_t requested = 101 * 262144 - 1000;
+    arm(requested);
+    ASSERT_EQ(record().cycle_count, 10u);
+    const int32_t stride = 11 * 65536;
+    std::vector<uint16_t> buffer(4 * size_t{stride}, 0xDEAD);
+    ReadbackCall call;
+    call.file_mode = 1;
+    ReadbackResult r;
+    int calls = 0;
+    do {
+        r = to_memory(buffer, stride, call);
+        ASSERT_EQ(r.status, 0) << "call " << calls;
+    } while (r.more == 1 && ++calls < 20);
+    ASSERT_EQ(calls, 9);
+    const uint64_t share = requested / 4, last = share - 9 * uint64_t{stride};
+    for (int c = 0; c < 4; ++c) {
+        for (uint64_t i = 0; i < last; i += 997) ASSERT_EQ(buffer[c * stride + i], console_ramp(c, 9 * stride + i));
+        ASSERT_EQ(buffer[c * stride + last - 1], console_ramp(c, share - 1));
+        ASSERT_EQ(buffer[c * stride + last], console_ramp(c, 8 * stride + last)) << "the cycle before's sample stays";
+        EXPECT_EQ(channel_samples(c).size(), share);
+    }
+}
+
 // How many of the four channels' first `per_channel` samples, each channel
 // per_channel entries after the last, differ from the capture's.
 size_t wrong_samples(const std::vector<uint16_t>& buffer, size_t per_channel) {
