@@ -82,7 +82,7 @@ bool has_avx512bw() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_
 
 }  // namespace
 
-TextClassifier::TextClassifier(std::string_view delimiters, bool vector) {
+TextClassifier::TextClassifier(std::string_view delimiters, TextKernel ceiling) {
     for (const char d : delimiters) {
         const auto u = static_cast<uint8_t>(d);
         if (delimiter_[u]) continue;
@@ -91,14 +91,14 @@ TextClassifier::TextClassifier(std::string_view delimiters, bool vector) {
         ++set_size_;
     }
 #ifdef KAVREL_TEXT_VECTORS
-    if (vector && set_size_ <= static_cast<int>(sizeof set_)) {
-        if (has_avx512bw())
+    if (set_size_ <= static_cast<int>(sizeof set_)) {
+        if (ceiling >= TextKernel::kAvx512 && has_avx512bw())
             kernel_ = TextKernel::kAvx512;
-        else if (has_avx2())
+        else if (ceiling >= TextKernel::kAvx2 && has_avx2())
             kernel_ = TextKernel::kAvx2;
     }
 #else
-    (void)vector;
+    (void)ceiling;
 #endif
 }
 
