@@ -76,8 +76,8 @@ set(KAVREL_LIBRARIES
 
 # Third-party libraries each one uses inside, for static links and for the
 # record (the shared libraries name them themselves).
-set(KAVREL_PRIVATE_LIBS_brdctl_revd "-lusb-1.0 -lftdi1 -lpthread")
-set(KAVREL_PRIVATE_LIBS_brdctl_early "-lftdi1 -lusb-1.0 -lpthread")
+set(KAVREL_PRIVATE_LIBS_brdctl_revd "-lusb-1.0 -lftdi1")
+set(KAVREL_PRIVATE_LIBS_brdctl_early "-lftdi1 -lusb-1.0")
 set(KAVREL_PRIVATE_LIBS_hostlink "-lusb-1.0")
 set(KAVREL_PRIVATE_LIBS_kavrel_emu "")
 set(KAVREL_PRIVATE_LIBS_kavrel_analysis "-lfftw3 -lcairo -lpthread")

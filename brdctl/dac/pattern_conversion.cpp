@@ -12,15 +12,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <system_error>
-#include <utility>
 
 #include "brdctl/core/board_profile.h"
 #include "brdctl/core/exports.h"
 #include "brdctl/dac/dac_state.h"
 #include "brdctl/dac/pattern_codes.h"
 #include "brdctl/dac/pattern_rows.h"
-#include "brdctl/dac/pattern_text_batches.h"
+#include "brdctl/dac/pattern_text.h"
 #include "kavrel/brdctl.h"
 
 using namespace kavrel::brdctl;
@@ -114,7 +112,7 @@ int32_t convert_pattern(Context& ctx, const ConversionRequest& q) {
     const auto a = static_cast<uint32_t>(q.values_per_line);
     std::vector<int32_t>& store = dac_state().line_store;
     store.resize(block_lines * a);
-    PatternTextBatches reader(input.get(), q.delimiters, a);
+    PatternTextReader reader(input.get(), q.delimiters, a);
     uint64_t total = 0;
     for (;;) {
         const size_t lines = reader.read(store.data(), block_lines);
@@ -143,7 +141,7 @@ constexpr int kNameAttempts = 100;
 
 }  // namespace
 
-PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_(kBufferBytes), writing_(kBufferBytes) {
+PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_(kBufferBytes) {
     // A fresh name that no other file has: created exclusively, with the
     // permissions an ordinary new file gets.
     for (int attempt = 0; attempt < kNameAttempts && !file_; ++attempt) {
@@ -164,35 +162,18 @@ PatternOutput::PatternOutput(std::string path) : path_(std::move(path)), buffer_
 }
 
 PatternOutput::~PatternOutput() {
-    finish_write();
     file_ = FileHandle();  // closed before its temporary name goes
     if (!temporary_.empty()) std::remove(temporary_.c_str());
 }
 
 void PatternOutput::flush() {
-    finish_write();
-    if (used_ && good_) {
-        std::swap(buffer_, writing_);
-        const auto write = [file = file_.get(), data = writing_.data(), n = used_] {
-            return std::fwrite(data, 1, n, file) == n;
-        };
-        try {
-            write_ = std::async(std::launch::async, write);
-        } catch (const std::system_error&) {
-            good_ = write();  // no thread to be had: written here
-        }
-    }
+    if (used_ && good_ && std::fwrite(buffer_.data(), 1, used_, file_.get()) != used_) good_ = false;
     used_ = 0;
-}
-
-void PatternOutput::finish_write() {
-    if (write_.valid() && !write_.get()) good_ = false;
 }
 
 bool PatternOutput::commit() {
     if (!file_) return false;
     flush();
-    finish_write();
     const bool closed = std::fclose(file_.release()) == 0;
     if (!good_ || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
     temporary_.clear();

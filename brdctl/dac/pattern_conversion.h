@@ -1,14 +1,12 @@
 // Conversion of a pattern text file into the binary pattern "DAC_test.bin"
-// that the uploads send: values to codes, codes to rows, block by block,
-// while further text is read and parsed ahead by other threads. The output
-// file is written under a temporary name in the output folder and
+// that the uploads send: values to codes, codes to rows, block by block. The
+// output file is written under a temporary name in the output folder and
 // renamed to its own name only when it is complete, so a failed conversion
 // leaves neither a partial file nor a damaged earlier one.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <string>
 #include <vector>
 
@@ -72,23 +70,18 @@ public:
         return buffer_.data() + used_;
     }
     void advance(size_t n) { used_ += n; }
-    // False once a write failed (a write still under way is not known yet).
+    // False once a write failed.
     bool good() const { return good_; }
     // Writes what is buffered, closes and renames; false when any of it failed.
     bool commit();
 
 private:
-    // Hands the buffer to a write of its own, which goes on while the next
-    // one is filled; one write at a time.
     void flush();
-    void finish_write();
 
     std::string path_;
     std::string temporary_;
     FileHandle file_;
     std::vector<uint8_t> buffer_;
-    std::vector<uint8_t> writing_;  // the buffer of the write under way
-    std::future<bool> write_;
     size_t used_ = 0;
     bool good_ = true;
 };

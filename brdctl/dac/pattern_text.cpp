@@ -10,9 +10,7 @@ namespace kavrel::brdctl {
 
 namespace {
 
-constexpr size_t kFileBufferBytes = size_t{1} << 20;
-// Text in memory is copied in smaller parts, which stay in the caches.
-constexpr size_t kTextBufferBytes = size_t{64} << 10;
+constexpr size_t kBufferBytes = size_t{1} << 20;
 // Room after the data for the closing line feed and for the class masks of
 // the windows a line start up to 79 characters long looks at (two beyond
 // the one it ends in).
@@ -55,29 +53,8 @@ void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size_t& cou
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
                                      bool vector)
-    : PatternTextReader(delimiters, values_per_line, vector, kFileBufferBytes) {
-    file_ = file;
-}
-
-PatternTextReader::PatternTextReader(std::string_view text, std::string_view delimiters, uint32_t values_per_line,
-                                     bool vector)
-    : PatternTextReader(delimiters, values_per_line, vector, kTextBufferBytes) {
-    text_ = text;
-}
-
-void PatternTextReader::restart(std::string_view text) {
-    text_ = text;
-    simple_run_ = 0;
-    begin_ = end_ = 0;
-    at_end_ = failed_ = false;
-}
-
-PatternTextReader::PatternTextReader(std::string_view delimiters, uint32_t values_per_line, bool vector,
-                                     size_t buffer_bytes)
-    : values_per_line_(values_per_line), classifier_(delimiters, vector),
-      buffer_bytes_(buffer_bytes), buffer_(new char[kFrontMargin + buffer_bytes + kPadding]) {
-    // The rest is first touched where it is filled, on the reading thread.
-    std::memset(buffer_.get(), '\n', kFrontMargin + kPadding);
+    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, vector),
+      buffer_(kFrontMargin + kBufferBytes + kPadding, '\n') {
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
         if (c >= '0' && c <= '9') k = kDigit;
@@ -101,31 +78,21 @@ PatternTextReader::PatternTextReader(std::string_view delimiters, uint32_t value
 }
 
 // Keeps at least one whole line read (79 characters) in the buffer unless
-// the file ends first, and line feeds after the data as far as the class
-// masks look.
+// the file ends first, and a line feed after the data.
 void PatternTextReader::refill() {
     const size_t kept = end_ - begin_;
     std::memmove(data(), data() + begin_, kept);
     begin_ = 0;
     end_ = kept;
     while (!at_end_ && end_ <= kPatternLineRead) {
-        const size_t got = fill(data() + end_, buffer_bytes_ - end_);
+        const size_t got = std::fread(data() + end_, 1, kBufferBytes - end_, file_);
         end_ += got;
         if (got == 0) {
             at_end_ = true;
-            failed_ = file_ && std::ferror(file_) != 0;
+            failed_ = std::ferror(file_) != 0;
         }
     }
-    std::memset(data() + end_, '\n', kPadding);
-}
-
-size_t PatternTextReader::fill(char* to, size_t n) {
-    if (file_) return std::fread(to, 1, n, file_);
-    n = std::min(n, text_.size());
-    if (n == 0) return 0;  // an empty view may have no data to copy from
-    std::memcpy(to, text_.data(), n);
-    text_.remove_prefix(n);
-    return n;
+    data()[end_] = '\n';
 }
 
 size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,

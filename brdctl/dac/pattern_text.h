@@ -20,7 +20,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -37,11 +36,6 @@ public:
     // `values_per_line` at most kMaxValuesPerLine; `vector` false keeps the
     // portable class masks.
     PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, bool vector = true);
-    // Reads `text`, which must outlive the reader, as a file of just that.
-    PatternTextReader(std::string_view text, std::string_view delimiters, uint32_t values_per_line,
-                      bool vector = true);
-    // Starts over on `text` as a new reader of it would, keeping the buffers.
-    void restart(std::string_view text);
 
     // Reads up to max_lines lines, values_per_line values each into `out`
     // (missing values 0, further values ignored). Returns the lines read; 0
@@ -54,10 +48,8 @@ private:
     // The first three end a value's item.
     enum CharClass : uint8_t { kDelimiter, kLineFeed, kEnd, kOther, kSpace, kSign, kDigit };
 
-    PatternTextReader(std::string_view delimiters, uint32_t values_per_line, bool vector, size_t buffer_bytes);
     void refill();
-    size_t fill(char* to, size_t n);
-    char* data() { return buffer_.get() + kFrontMargin; }
+    char* data() { return buffer_.data() + kFrontMargin; }
     template <bool kPlainDigits>
     size_t read_lines(int32_t* out, size_t max_lines);
     // Simple lines (signed numbers of at most eight digits between
@@ -90,8 +82,7 @@ private:
     // are written beyond the count, and the end mark.
     static constexpr size_t kWindowRoom = 68;
 
-    std::FILE* file_ = nullptr;
-    std::string_view text_;  // what is left of it, without a file
+    std::FILE* file_;
     uint32_t values_per_line_;
     CharClass class_[256];
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
@@ -99,8 +90,7 @@ private:
     bool uniform_;       // uniform_lines is worth trying
     size_t simple_run_ = 0;
     TextClassifier classifier_;
-    size_t buffer_bytes_;
-    std::unique_ptr<char[]> buffer_;
+    std::vector<char> buffer_;
     // For uniform_lines: where the numbers end, the line feeds, and where
     // the line after each line starts, from the first line.
     std::vector<uint32_t> number_ends_;

@@ -1,7 +1,7 @@
 // Pattern text lines: the block reader, with the vector class masks and with
-// the portable ones, and the batch reader with small batches, agree value
-// for value and line for line with one 80-byte line read at a time cut into
-// items as a C library tokenizer and integer conversion would cut them. The input's first byte picks the
+// the portable ones, agrees value for value and line for line with one
+// 80-byte line read at a time cut into items as a C library tokenizer and
+// integer conversion would cut them. The input's first byte picks the
 // values per line, the text up to the first zero byte after it is the
 // delimiter set, the rest is the file.
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
-#include "brdctl/dac/pattern_text_batches.h"
 #include "common/file_handle.h"
 #include "fuzz_input.h"
 #include "tests/support/pattern_text_model.h"
@@ -40,13 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(!reader.failed());
         fuzz::check(got == expected);
     }
-    const FileHandle batch_file(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
-    if (!batch_file) std::abort();
-    brdctl::PatternTextBatches batches(batch_file.get(), delimiters, a, {200, 50, 3});
-    std::vector<int32_t> got, block(7 * a);
-    for (size_t n; (n = batches.read(block.data(), 7)) > 0;)
-        got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));
-    fuzz::check(!batches.failed());
-    fuzz::check(got == expected);
     return 0;
 }

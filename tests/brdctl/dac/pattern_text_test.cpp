@@ -2,9 +2,7 @@
 // vector class masks and with the portable ones: random files of usual and
 // awkward lines, runs of lines of just the values wanted broken now and
 // then, delimiter sets that change which characters count, block sizes
-// that cross the reader's refills, and lines far longer than a read. The
-// batch reader against the same model, with batches and pieces small
-// enough to be cut everywhere, from a stream and from a regular file.
+// that cross the reader's refills, and lines far longer than a read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,15 +11,12 @@
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
-#include "brdctl/dac/pattern_text_batches.h"
 #include "common/file_handle.h"
 #include "support/pattern_text_model.h"
-#include "support/temp_file.h"
 
 namespace kavrel::test {
 namespace {
 
-using brdctl::PatternTextBatches;
 using brdctl::PatternTextReader;
 
 std::vector<int32_t> model(const std::string& text, const std::string& delimiters, uint32_t a) {
@@ -182,66 +177,6 @@ TEST(PatternTextReader, ReadsOneLongLine) {
     for (int i = 0; text.size() < (size_t{1} << 20); ++i) text += std::to_string(i % 1000 - 500) + " ";
     text += "\n9\n";
     expect_same_as_model(text, " ", 10);
-}
-
-// Batches and pieces cut after line feeds and, in lines without one, after
-// whole reads; pieces whose lines outgrow the values first made for them;
-// a file read from where it stands.
-TEST(PatternTextBatches, AgreeWithTheModelWhereverTheyAreCut) {
-    std::mt19937 rng(23);
-    std::string mixed;
-    while (mixed.size() < (size_t{1} << 14)) mixed += random_line(rng);
-    std::string long_line;
-    for (int i = 0; long_line.size() < 5000; ++i) long_line += std::to_string(i % 100 - 50) + " ";
-    const Case texts[] = {
-        {"usual and awkward lines", mixed + "12 -34", " ,"},
-        {"lines of two values", [&] {
-             std::string t;
-             while (t.size() < (size_t{1} << 14)) t += run_line(rng, 2);
-             return t;
-         }(), " "},
-        {"a line longer than a batch, then short ones", "1 2\n" + long_line + "\n-3 4\n5\n", " "},
-        {"empty lines only", std::string(20000, '\n'), " "},
-        {"empty file", "", " "},
-        {"no line feed at all", long_line, " "},
-    };
-    const PatternTextBatches::Sizes sizes[] = {{160, 40, 3}, {1000, 100, 4}, {size_t{1} << 14, 700, 8}, {}};
-    const TempDir dir;
-    for (const Case& c : texts) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir.write("text.txt", std::vector<uint8_t>(c.text.begin(), c.text.end()));
-        for (const size_t start : {size_t{0}, c.text.size() / 3}) {
-            const std::string rest = c.text.substr(start);
-            for (const uint32_t a : {0u, 2u, 3u}) {
-                const std::vector<int32_t> want = model(rest, c.delimiters, a);
-                for (const bool regular : {false, true})
-                    for (const PatternTextBatches::Sizes& size : sizes)
-                        for (const size_t block : {size_t{7}, size_t{100000}}) {
-                            SCOPED_TRACE(testing::Message()
-                                         << "from " << start << ", " << a << " values per line, "
-                                         << (regular ? "regular file" : "stream") << ", batches of "
-                                         << size.batch_bytes << ", blocks of " << block);
-                            const FileHandle file(regular ? std::fopen(path.c_str(), "rb")
-                                                          : fmemopen(const_cast<char*>(c.text.data()),
-                                                                     c.text.size(), "rb"));
-                            ASSERT_TRUE(file);
-                            ASSERT_EQ(std::fseek(file.get(), static_cast<long>(start), SEEK_SET), 0);
-                            PatternTextBatches reader(file.get(), c.delimiters, a, size);
-                            std::vector<int32_t> got, part(block * a);
-                            size_t lines = 0;
-                            for (size_t n; (n = reader.read(part.data(), block)) > 0;) {
-                                got.insert(got.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n * a));
-                                lines += n;
-                            }
-                            EXPECT_FALSE(reader.failed());
-                            if (a) {
-                                EXPECT_EQ(lines, want.size() / a);
-                            }
-                            ASSERT_TRUE(got == want);
-                        }
-            }
-        }
-    }
 }
 
 }  // namespace
