@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brdctl/adc/vector_kernels.h"
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 

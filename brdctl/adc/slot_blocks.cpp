@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "brdctl/adc/vector_kernels.h"
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 

@@ -1,9 +1,6 @@
 #include "brdctl/dac/text_masks.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define KAVREL_TEXT_VECTORS 1
-#endif
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
@@ -26,9 +23,9 @@ TextMasks finish(const Raw& r) {
     return m;
 }
 
-#ifdef KAVREL_TEXT_VECTORS
+#ifdef KAVREL_VECTOR_KERNELS
 
-__attribute__((target("avx2"))) uint64_t avx2_mask(__m256i low, __m256i high, char c) {
+KAVREL_AVX2 uint64_t avx2_mask(__m256i low, __m256i high, char c) {
     const __m256i v = _mm256_set1_epi8(c);
     const auto lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, v)));
     const auto hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, v)));
@@ -36,16 +33,16 @@ __attribute__((target("avx2"))) uint64_t avx2_mask(__m256i low, __m256i high, ch
 }
 
 // c - '0' below 10, unsigned: min(c - '0', 9) == c - '0'.
-__attribute__((target("avx2"))) uint32_t avx2_half_digits(__m256i v) {
+KAVREL_AVX2 uint32_t avx2_half_digits(__m256i v) {
     const __m256i d = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(d, _mm256_set1_epi8(9)), d)));
 }
 
-__attribute__((target("avx2"))) uint64_t avx2_digits(__m256i low, __m256i high) {
+KAVREL_AVX2 uint64_t avx2_digits(__m256i low, __m256i high) {
     return uint64_t{avx2_half_digits(high)} << 32 | avx2_half_digits(low);
 }
 
-__attribute__((target("avx2"))) Raw classify_avx2(const char* text, const char* set, int set_size) {
+KAVREL_AVX2 Raw classify_avx2(const char* text, const char* set, int set_size) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
     Raw r{};
@@ -58,11 +55,11 @@ __attribute__((target("avx2"))) Raw classify_avx2(const char* text, const char* 
     return r;
 }
 
-__attribute__((target("avx512f,avx512bw"))) uint64_t avx512_mask(__m512i v, char c) {
+KAVREL_AVX512BW uint64_t avx512_mask(__m512i v, char c) {
     return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)));
 }
 
-__attribute__((target("avx512f,avx512bw"))) Raw classify_avx512(const char* text, const char* set, int set_size) {
+KAVREL_AVX512BW Raw classify_avx512(const char* text, const char* set, int set_size) {
     const __m512i v = _mm512_loadu_si512(text);
     Raw r{};
     r.line_feed = avx512_mask(v, '\n');
@@ -74,9 +71,6 @@ __attribute__((target("avx512f,avx512bw"))) Raw classify_avx512(const char* text
     r.carriage_return = avx512_mask(v, '\r');
     return r;
 }
-
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
-bool has_avx512bw() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
 #endif
 
@@ -90,11 +84,11 @@ TextClassifier::TextClassifier(std::string_view delimiters, TextKernel ceiling) 
         if (set_size_ < static_cast<int>(sizeof set_)) set_[set_size_] = d;
         ++set_size_;
     }
-#ifdef KAVREL_TEXT_VECTORS
+#ifdef KAVREL_VECTOR_KERNELS
     if (set_size_ <= static_cast<int>(sizeof set_)) {
-        if (ceiling >= TextKernel::kAvx512 && has_avx512bw())
+        if (ceiling >= TextKernel::kAvx512 && cpu_has_avx512bw())
             kernel_ = TextKernel::kAvx512;
-        else if (ceiling >= TextKernel::kAvx2 && has_avx2())
+        else if (ceiling >= TextKernel::kAvx2 && cpu_has_avx2())
             kernel_ = TextKernel::kAvx2;
     }
 #else
@@ -103,7 +97,7 @@ TextClassifier::TextClassifier(std::string_view delimiters, TextKernel ceiling) 
 }
 
 TextMasks TextClassifier::classify(const char* text) const {
-#ifdef KAVREL_TEXT_VECTORS
+#ifdef KAVREL_VECTOR_KERNELS
     if (kernel_ == TextKernel::kAvx512) return finish(classify_avx512(text, set_, set_size_));
     if (kernel_ == TextKernel::kAvx2) return finish(classify_avx2(text, set_, set_size_));
 #endif

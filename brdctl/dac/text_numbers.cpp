@@ -1,9 +1,6 @@
 #include "brdctl/dac/text_numbers.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define KAVREL_NUMBER_VECTORS 1
-#endif
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
@@ -26,12 +23,12 @@ size_t portable_values(const char* base, const uint32_t* ends, size_t count, boo
     return count;
 }
 
-#ifdef KAVREL_NUMBER_VECTORS
+#ifdef KAVREL_VECTOR_KERNELS
 
 // Four numbers, one in each 64-bit lane as the portable loop loads it. The
 // digits are the run of digit bytes down from the lane's top byte; their
 // value is formed by two multiply-adds and one multiply.
-__attribute__((target("avx2"))) size_t avx2_values(const char* base, const uint32_t* ends, size_t count,
+KAVREL_AVX2 size_t avx2_values(const char* base, const uint32_t* ends, size_t count,
                                                     bool minus_signs, int32_t* out) {
     const __m256i zero_char = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);
@@ -74,23 +71,21 @@ __attribute__((target("avx2"))) size_t avx2_values(const char* base, const uint3
     return j + portable_values(base, ends + j, count - j, minus_signs, out + j);
 }
 
-bool has_avx2() { return __builtin_cpu_supports("avx2"); }
-
 #endif
 
 }  // namespace
 
 bool vector_number_values() {
-#ifdef KAVREL_NUMBER_VECTORS
-    return has_avx2();
+#ifdef KAVREL_VECTOR_KERNELS
+    return cpu_has_avx2();
 #else
     return false;
 #endif
 }
 
 size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out) {
-#ifdef KAVREL_NUMBER_VECTORS
-    if (has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
+#ifdef KAVREL_VECTOR_KERNELS
+    if (cpu_has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
 #endif
     return portable_values(base, ends, count, minus_signs, out);
 }

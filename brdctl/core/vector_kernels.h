@@ -1,4 +1,4 @@
-// What the readback's vector kernels need: the AVX2 and AVX-512 intrinsics on x86-64,
+// What the libraries' vector kernels need: the AVX2 and AVX-512 intrinsics on x86-64,
 // function attributes that enable them in portable builds, and run-time
 // checks of the CPU, so that a default build runs everywhere.
 #pragma once

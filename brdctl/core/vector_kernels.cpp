@@ -1,4 +1,4 @@
-#include "brdctl/adc/vector_kernels.h"
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
