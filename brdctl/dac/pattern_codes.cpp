@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "brdctl/core/vector_kernels.h"
 #include "brdctl/session/parameter_lists.h"
 #include "kavrel/brdctl.h"
 
@@ -46,13 +47,15 @@ template <bool kScaled>
 }
 
 template <bool kScaled>
-void convert_run(int32_t* values, size_t n, int32_t multiplier, double factor, int32_t offset, uint32_t keep) {
+[[gnu::always_inline]] inline void convert_run(int32_t* values, size_t n, int32_t multiplier, double factor,
+                                               int32_t offset, uint32_t keep) {
     for (size_t i = 0; i < n; ++i)
         values[i] = code_of<kScaled>(multiplied(values[i], multiplier), factor, offset, keep);
 }
 
 template <bool kScaled>
-void convert_block(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
+[[gnu::always_inline]] inline void convert_block(int32_t* values, size_t lines, uint32_t a, uint64_t first_line,
+                                                 const CodeRule& rule) {
     const uint32_t keep = rule.trim_bits >= 32 ? 0u : ~((uint32_t{1} << rule.trim_bits) - 1);
     const int32_t offset = rule.offset_binary ? 32768 : 0;
     const double factor = rule.factor;
@@ -66,14 +69,37 @@ void convert_block(int32_t* values, size_t lines, uint32_t a, uint64_t first_lin
                              keep);
 }
 
+template <bool kScaled>
+void convert_block_portable(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
+    convert_block<kScaled>(values, lines, a, first_line, rule);
+}
+
+#ifdef KAVREL_VECTOR_KERNELS
+// The same loops in AVX2 registers, eight values at a time with a native
+// 32-bit multiply. No FMA: the scaled code rounds the product first.
+template <bool kScaled>
+KAVREL_AVX2 void convert_block_avx2(int32_t* values, size_t lines, uint32_t a, uint64_t first_line,
+                                    const CodeRule& rule) {
+    convert_block<kScaled>(values, lines, a, first_line, rule);
+}
+#endif
+
+template <bool kScaled>
+void convert_block_of_cpu(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
+#ifdef KAVREL_VECTOR_KERNELS
+    if (cpu_has_avx2()) return convert_block_avx2<kScaled>(values, lines, a, first_line, rule);
+#endif
+    convert_block_portable<kScaled>(values, lines, a, first_line, rule);
+}
+
 }  // namespace
 
 void convert_codes(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
     // A factor of 1 is exact in integers: the common case needs no doubles.
     if (rule.factor != 1.0f)
-        convert_block<true>(values, lines, a, first_line, rule);
+        convert_block_of_cpu<true>(values, lines, a, first_line, rule);
     else
-        convert_block<false>(values, lines, a, first_line, rule);
+        convert_block_of_cpu<false>(values, lines, a, first_line, rule);
 }
 
 namespace {
