@@ -33,7 +33,7 @@ std::string write_file(const fs::path& path, const std::string& text) {
 size_t read_lines(const std::string& path, uint32_t a, bool vector, std::vector<int32_t>& store) {
     const FileHandle file(std::fopen(path.c_str(), "rb"));
     std::FILE* f = file.get();
-    brdctl::PatternTextReader reader(f, " ", a, vector);
+    brdctl::PatternTextReader reader(f, " ", a, vector ? brdctl::TextKernel::kAvx512 : brdctl::TextKernel::kPortable);
     size_t lines = 0;
     for (size_t n; (n = reader.read(store.data(), kBlockLines)) > 0;) lines += n;
     return lines;

@@ -30,4 +30,13 @@ bool cpu_has_avx512vbmi() {
 #endif
 }
 
+bool cpu_has_avx512vbmi2() {
+#ifdef KAVREL_VECTOR_KERNELS
+    static const bool has = cpu_has_avx512vbmi() && __builtin_cpu_supports("avx512vbmi2");
+    return has;
+#else
+    return false;
+#endif
+}
+
 }  // namespace kavrel::brdctl

@@ -9,13 +9,15 @@
 #define KAVREL_AVX2 __attribute__((target("avx2")))
 #define KAVREL_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl")))
 #define KAVREL_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
+#define KAVREL_AVX512VBMI2 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
 #endif
 
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operand
 // for an uninitialised variable.
 #if defined(__GNUC__) && !defined(__clang__)
-#define KAVREL_VECTOR_CODE_BEGIN \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define KAVREL_VECTOR_CODE_BEGIN                                                          \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"") \
+        _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 #define KAVREL_VECTOR_CODE_END _Pragma("GCC diagnostic pop")
 #else
 #define KAVREL_VECTOR_CODE_BEGIN
@@ -29,5 +31,7 @@ bool cpu_has_avx2();
 bool cpu_has_avx512bw();
 // The above and VBMI (byte permutes).
 bool cpu_has_avx512vbmi();
+// The above and VBMI2 (byte compression).
+bool cpu_has_avx512vbmi2();
 
 }  // namespace kavrel::brdctl

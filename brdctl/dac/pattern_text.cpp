@@ -25,16 +25,6 @@ constexpr uint64_t kMagnitudeCap = uint64_t{1} << 31;  // magnitude of INT32_MIN
     return static_cast<int32_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
 }
 
-// Characters no simple line has: a simple line holds digits, delimiters and
-// line feeds, a sign only right before a digit and right after a delimiter
-// or a line start, a carriage return only right before a line feed.
-uint64_t unsimple_characters(const TextMasks& cur, const TextMasks& next, uint64_t separator_before) {
-    const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
-    const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
-    const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
-    return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
-}
-
 // The positions of the set bits, plus `offset`, appended at out[count];
 // four at a time, so that the loop ends no more often than every fourth
 // bit. Writes up to three positions beyond the count.
@@ -52,8 +42,8 @@ void append_positions(uint64_t bits, uint32_t offset, uint32_t* out, size_t& cou
 }  // namespace
 
 PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
-                                     bool vector)
-    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, vector),
+                                     TextKernel ceiling)
+    : file_(file), values_per_line_(values_per_line), classifier_(delimiters, ceiling),
       buffer_(kFrontMargin + kBufferBytes + kPadding, '\n') {
     for (int c = 0; c < 256; ++c) {
         CharClass k = kOther;
@@ -69,7 +59,8 @@ PatternTextReader::PatternTextReader(std::FILE* file, std::string_view delimiter
     plain_digits_ = std::all_of(class_ + '0', class_ + '9' + 1, [](CharClass k) { return k == kDigit; });
     minus_signs_ = class_[static_cast<uint8_t>('-')] == kSign;
     // Without vector arithmetic the positions cost more than they save.
-    uniform_ = values_per_line_ > 0 && vector && vector_number_values();
+    uniform_ = values_per_line_ > 0 && ceiling != TextKernel::kPortable && vector_number_values();
+    vector_windows_ = classifier_.kernel() == TextKernel::kAvx512 && vector_window_scan();
     // Room for the lines wanted and the numbers and line feeds of the
     // windows beyond them that are looked at.
     number_ends_.resize(kUniformLines * values_per_line_ + 2 * kWindowRoom);
@@ -156,6 +147,35 @@ size_t PatternTextReader::simple_lines(const char*& line, const char* data_end, 
     }
 }
 
+WindowPositions PatternTextReader::scan_windows(const char* first, const char* safe_end, size_t max_lines) {
+    uint32_t* const ends = number_ends_.data();
+    uint32_t* const feeds = line_feeds_.data();
+    WindowPositions p;
+    const char* window = first;
+    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
+    uint64_t separator_before = 1;  // what precedes a line start ends an item
+    while (p.numbers + kWindowRoom <= number_ends_.size()) {
+        const uint64_t bad = unsimple_characters(cur, next, separator_before);
+        const auto offset = static_cast<uint32_t>(window - first);
+        const uint64_t last_digits = cur.digit & ~(cur.digit >> 1 | next.digit << 63);
+        append_positions(last_digits, offset, ends, p.numbers);
+        append_positions(cur.line_feed, offset, feeds, p.line_feeds);
+        if (bad != 0) {
+            p.first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));
+            break;
+        }
+        window += 64;
+        const char* line_in_progress = p.line_feeds ? first + feeds[p.line_feeds - 1] + 1 : first;
+        if (p.line_feeds >= max_lines || window >= safe_end ||
+            window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
+            break;
+        separator_before = (cur.delimiter | cur.line_feed) >> 63;
+        cur = next;
+        next = classifier_.classify(window + 64);
+    }
+    return p;
+}
+
 size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                                         size_t max_lines) {
     const uint32_t a = values_per_line_;
@@ -164,33 +184,12 @@ size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end,
     const char* const first = line;
     uint32_t* const ends = number_ends_.data();
     uint32_t* const feeds = line_feeds_.data();
-    size_t numbers = 0;
-    size_t line_feeds = 0;
-    uint32_t first_bad = std::numeric_limits<uint32_t>::max();
-    // The windows up to one with a character no simple line has, or one
-    // after enough line feeds, or one in a line longer than a read.
-    const char* window = line;
-    TextMasks cur = classifier_.classify(window), next = classifier_.classify(window + 64);
-    uint64_t separator_before = 1;  // what precedes a line start ends an item
-    while (numbers + kWindowRoom <= number_ends_.size()) {
-        const uint64_t bad = unsimple_characters(cur, next, separator_before);
-        const auto offset = static_cast<uint32_t>(window - first);
-        const uint64_t last_digits = cur.digit & ~(cur.digit >> 1 | next.digit << 63);
-        append_positions(last_digits, offset, ends, numbers);
-        append_positions(cur.line_feed, offset, feeds, line_feeds);
-        if (bad != 0) {
-            first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));
-            break;
-        }
-        window += 64;
-        const char* line_in_progress = line_feeds ? first + feeds[line_feeds - 1] + 1 : first;
-        if (line_feeds >= max_lines || window >= safe_end ||
-            window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
-            break;
-        separator_before = (cur.delimiter | cur.line_feed) >> 63;
-        cur = next;
-        next = classifier_.classify(window + 64);
-    }
+    const WindowPositions p =
+        vector_windows_ ? scan_windows_avx512(first, safe_end, max_lines, classifier_.vector_delimiters(), ends,
+                                              number_ends_.size() - kWindowRoom, feeds)
+                        : scan_windows(first, safe_end, max_lines);
+    const size_t numbers = p.numbers, line_feeds = p.line_feeds;
+    const uint32_t first_bad = p.first_bad;
     ends[numbers] = std::numeric_limits<uint32_t>::max();
     // Line i holds numbers i*a to i*a+a-1: they end before its line feed
     // and the next one after it. Lines are looked at only as far as there

@@ -25,6 +25,7 @@
 
 #include "brdctl/dac/text_masks.h"
 #include "brdctl/dac/text_numbers.h"
+#include "brdctl/dac/uniform_windows.h"
 
 namespace kavrel::brdctl {
 
@@ -33,9 +34,10 @@ inline constexpr uint32_t kMaxValuesPerLine = 10;
 
 class PatternTextReader {
 public:
-    // `values_per_line` at most kMaxValuesPerLine; `vector` false keeps the
-    // portable class masks.
-    PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line, bool vector = true);
+    // `values_per_line` at most kMaxValuesPerLine. The vector kernels are
+    // those of the CPU up to `ceiling` (kPortable: none).
+    PatternTextReader(std::FILE* file, std::string_view delimiters, uint32_t values_per_line,
+                      TextKernel ceiling = TextKernel::kAvx512);
 
     // Reads up to max_lines lines, values_per_line values each into `out`
     // (missing values 0, further values ignored). Returns the lines read; 0
@@ -63,6 +65,8 @@ private:
     // line feed; as simple_lines, at most kUniformLines of them.
     size_t uniform_lines(const char*& line, const char* data_end, const char* safe_end, int32_t* out,
                          size_t max_lines);
+    // The windows of such a run (uniform_windows.h), one at a time.
+    WindowPositions scan_windows(const char* first, const char* safe_end, size_t max_lines);
     // One line by the character loop; returns where the next one starts.
     template <bool kPlainDigits>
     const char* any_line(const char* line, const char* data_end, int32_t* values) const;
@@ -78,9 +82,6 @@ private:
     // loaded with its numbers: line feeds.
     static constexpr size_t kFrontMargin = 8;
     static constexpr size_t kUniformLines = 1024;
-    // What one window can add to the positions kept: 64 and the three that
-    // are written beyond the count, and the end mark.
-    static constexpr size_t kWindowRoom = 68;
 
     std::FILE* file_;
     uint32_t values_per_line_;
@@ -88,6 +89,7 @@ private:
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
     bool minus_signs_;   // '-' is no delimiter
     bool uniform_;       // uniform_lines is worth trying
+    bool vector_windows_;  // its windows scanned by scan_windows_avx512
     size_t simple_run_ = 0;
     TextClassifier classifier_;
     std::vector<char> buffer_;

@@ -2,7 +2,7 @@
 # pattern, the pattern converter (text, codes, rows, the converted file), the
 # sizing and chunk plan, the chunk sources and staging, and the staged upload.
 list(APPEND BRDCTL_SHARED_SOURCES
-  dac/dac_session_values.cpp dac/dac_settings.cpp dac/format_pattern.cpp dac/pattern_text.cpp dac/text_masks.cpp dac/text_numbers.cpp dac/pattern_codes.cpp
+  dac/dac_session_values.cpp dac/dac_settings.cpp dac/format_pattern.cpp dac/pattern_text.cpp dac/text_masks.cpp dac/uniform_windows.cpp dac/text_numbers.cpp dac/pattern_codes.cpp
   dac/pattern_rows.cpp dac/pattern_conversion.cpp dac/pattern_plan.cpp dac/upload_chunks.cpp dac/staged_upload.cpp)
 # Revision D: what talks to the FX3.
 list(APPEND BRDCTL_REVD_SOURCES

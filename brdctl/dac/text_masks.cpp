@@ -1,27 +1,11 @@
 #include "brdctl/dac/text_masks.h"
 
 #include "brdctl/core/vector_kernels.h"
+#include "brdctl/dac/text_masks_avx512.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-struct Raw {
-    uint64_t line_feed, digit, delimiter, plus_or_minus, minus, carriage_return;
-};
-
-// Delimiters win over every class but the line feed, as in the reader.
-TextMasks finish(const Raw& r) {
-    TextMasks m;
-    m.line_feed = r.line_feed;
-    m.delimiter = r.delimiter & ~r.line_feed;
-    m.digit = r.digit & ~m.delimiter;
-    m.sign = r.plus_or_minus & ~m.delimiter;
-    m.minus = r.minus & ~m.delimiter;
-    m.other = ~(m.line_feed | m.delimiter | m.digit | m.sign);
-    m.carriage_return = r.carriage_return & m.other;
-    return m;
-}
 
 #ifdef KAVREL_VECTOR_KERNELS
 
@@ -42,33 +26,16 @@ KAVREL_AVX2 uint64_t avx2_digits(__m256i low, __m256i high) {
     return uint64_t{avx2_half_digits(high)} << 32 | avx2_half_digits(low);
 }
 
-KAVREL_AVX2 Raw classify_avx2(const char* text, const char* set, int set_size) {
+KAVREL_AVX2 TextClasses classify_avx2(const char* text, const char* set, int set_size) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
-    Raw r{};
+    TextClasses r{};
     r.line_feed = avx2_mask(low, high, '\n');
     r.digit = avx2_digits(low, high);
     for (int i = 0; i < set_size; ++i) r.delimiter |= avx2_mask(low, high, set[i]);
     r.minus = avx2_mask(low, high, '-');
     r.plus_or_minus = r.minus | avx2_mask(low, high, '+');
     r.carriage_return = avx2_mask(low, high, '\r');
-    return r;
-}
-
-KAVREL_AVX512BW uint64_t avx512_mask(__m512i v, char c) {
-    return static_cast<uint64_t>(_mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(c)));
-}
-
-KAVREL_AVX512BW Raw classify_avx512(const char* text, const char* set, int set_size) {
-    const __m512i v = _mm512_loadu_si512(text);
-    Raw r{};
-    r.line_feed = avx512_mask(v, '\n');
-    const __m512i d = _mm512_sub_epi8(v, _mm512_set1_epi8('0'));
-    r.digit = static_cast<uint64_t>(_mm512_cmplt_epu8_mask(d, _mm512_set1_epi8(10)));
-    for (int i = 0; i < set_size; ++i) r.delimiter |= avx512_mask(v, set[i]);
-    r.minus = avx512_mask(v, '-');
-    r.plus_or_minus = r.minus | avx512_mask(v, '+');
-    r.carriage_return = avx512_mask(v, '\r');
     return r;
 }
 
@@ -98,10 +65,10 @@ TextClassifier::TextClassifier(std::string_view delimiters, TextKernel ceiling) 
 
 TextMasks TextClassifier::classify(const char* text) const {
 #ifdef KAVREL_VECTOR_KERNELS
-    if (kernel_ == TextKernel::kAvx512) return finish(classify_avx512(text, set_, set_size_));
-    if (kernel_ == TextKernel::kAvx2) return finish(classify_avx2(text, set_, set_size_));
+    if (kernel_ == TextKernel::kAvx512) return masks_of(avx512_classes(text, vector_delimiters()));
+    if (kernel_ == TextKernel::kAvx2) return masks_of(classify_avx2(text, set_, set_size_));
 #endif
-    Raw r{};
+    TextClasses r{};
     for (unsigned i = 0; i < 64; ++i) {
         const auto c = static_cast<uint8_t>(text[i]);
         const uint64_t bit = uint64_t{1} << i;
@@ -112,7 +79,7 @@ TextMasks TextClassifier::classify(const char* text) const {
         if (c == '+' || c == '-') r.plus_or_minus |= bit;
         if (c == '\r') r.carriage_return |= bit;
     }
-    return finish(r);
+    return masks_of(r);
 }
 
 }  // namespace kavrel::brdctl

@@ -20,6 +20,34 @@ struct TextMasks {
 
 };
 
+// The characters of each class, before the delimiters take theirs.
+struct TextClasses {
+    uint64_t line_feed, digit, delimiter, plus_or_minus, minus, carriage_return;
+};
+
+// Delimiters win over every class but the line feed, as in the reader.
+inline TextMasks masks_of(const TextClasses& r) {
+    TextMasks m;
+    m.line_feed = r.line_feed;
+    m.delimiter = r.delimiter & ~r.line_feed;
+    m.digit = r.digit & ~m.delimiter;
+    m.sign = r.plus_or_minus & ~m.delimiter;
+    m.minus = r.minus & ~m.delimiter;
+    m.other = ~(m.line_feed | m.delimiter | m.digit | m.sign);
+    m.carriage_return = r.carriage_return & m.other;
+    return m;
+}
+
+// Characters no simple line has: a simple line holds digits, delimiters and
+// line feeds, a sign only right before a digit and right after a delimiter
+// or a line start, a carriage return only right before a line feed.
+inline uint64_t unsimple_characters(const TextMasks& cur, const TextMasks& next, uint64_t separator_before) {
+    const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
+    const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
+    const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
+    return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+}
+
 enum class TextKernel { kPortable, kAvx2, kAvx512 };
 
 class TextClassifier {
@@ -33,11 +61,16 @@ public:
     // The classes of text[0..63].
     TextMasks classify(const char* text) const;
     TextKernel kernel() const { return kernel_; }
+    // The delimiters as the vector kernels compare them.
+    std::string_view vector_delimiters() const {
+        return {set_, static_cast<size_t>(set_size_ < kVectorSet ? set_size_ : kVectorSet)};
+    }
 
 private:
     TextKernel kernel_ = TextKernel::kPortable;
     bool delimiter_[256] = {};
-    char set_[8] = {};  // the delimiters, for the vector kernels (at most 8)
+    static constexpr int kVectorSet = 8;
+    char set_[kVectorSet] = {};  // the delimiters, for the vector kernels (at most 8)
     int set_size_ = 0;
 };
 

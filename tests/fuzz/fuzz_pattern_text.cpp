@@ -1,4 +1,4 @@
-// Pattern text lines: the block reader, with the vector class masks and with
+// Pattern text lines: the block reader, with each vector kernel the CPU has and with
 // the portable ones, agrees value for value and line for line with one
 // 80-byte line read at a time cut into items as a C library tokenizer and
 // integer conversion would cut them. The input's first byte picks the
@@ -28,11 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FileHandle model_file(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
     if (!model_file) std::abort();
     const std::vector<int32_t> expected = test::line_at_a_time(model_file.get(), delimiters, a);
-    for (const bool vector : {true, false}) {
+    for (const auto ceiling : {brdctl::TextKernel::kAvx512, brdctl::TextKernel::kAvx2, brdctl::TextKernel::kPortable}) {
         const FileHandle reader_file(fmemopen(const_cast<char*>(file.data()), file.size(), "rb"));
         if (!reader_file) std::abort();
         std::vector<int32_t> got;
-        brdctl::PatternTextReader reader(reader_file.get(), delimiters, a, vector);
+        brdctl::PatternTextReader reader(reader_file.get(), delimiters, a, ceiling);
         std::vector<int32_t> block(7 * a);  // odd block sizes cross the reader's refills
         for (size_t n; (n = reader.read(block.data(), 7)) > 0;)
             got.insert(got.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));

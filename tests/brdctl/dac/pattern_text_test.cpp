@@ -1,5 +1,5 @@
-// The pattern text reader against the plain line-at-a-time model, with the
-// vector class masks and with the portable ones: random files of usual and
+// The pattern text reader against the plain line-at-a-time model, with each
+// vector kernel the CPU has and with the portable ones: random files of usual and
 // awkward lines, runs of lines of just the values wanted broken now and
 // then, delimiter sets that change which characters count, block sizes
 // that cross the reader's refills, and lines far longer than a read.
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brdctl/dac/pattern_text.h"
@@ -18,16 +19,17 @@ namespace kavrel::test {
 namespace {
 
 using brdctl::PatternTextReader;
+using brdctl::TextKernel;
 
 std::vector<int32_t> model(const std::string& text, const std::string& delimiters, uint32_t a) {
     const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
     return line_at_a_time(file.get(), delimiters, a);
 }
 
-std::vector<int32_t> read_all(const std::string& text, const std::string& delimiters, uint32_t a, bool vector,
-                              size_t block_lines) {
+std::vector<int32_t> read_all(const std::string& text, const std::string& delimiters, uint32_t a,
+                              TextKernel ceiling, size_t block_lines) {
     const FileHandle file(fmemopen(const_cast<char*>(text.data()), text.size(), "rb"));
-    PatternTextReader reader(file.get(), delimiters, a, vector);
+    PatternTextReader reader(file.get(), delimiters, a, ceiling);
     std::vector<int32_t> out, block(block_lines * a);
     for (size_t n; (n = reader.read(block.data(), block_lines)) > 0;)
         out.insert(out.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n * a));
@@ -37,11 +39,15 @@ std::vector<int32_t> read_all(const std::string& text, const std::string& delimi
 
 void expect_same_as_model(const std::string& text, const std::string& delimiters, uint32_t a) {
     const std::vector<int32_t> want = model(text, delimiters, a);
-    for (bool vector : {true, false})
+    // Each kernel the CPU has: AVX-512 (with the vector window scan where
+    // the CPU has VBMI2), AVX2, and the portable loops.
+    const std::pair<TextKernel, const char*> kernels[] = {
+        {TextKernel::kAvx512, "AVX-512"}, {TextKernel::kAvx2, "AVX2"}, {TextKernel::kPortable, "portable"}};
+    for (const auto& [ceiling, name] : kernels)
         for (size_t block : {size_t{7}, size_t{100000}}) {
-            const std::vector<int32_t> got = read_all(text, delimiters, a, vector, block);
-            ASSERT_EQ(got.size(), want.size()) << (vector ? "vector" : "portable") << ", blocks of " << block;
-            ASSERT_TRUE(got == want) << (vector ? "vector" : "portable") << ", blocks of " << block;
+            const std::vector<int32_t> got = read_all(text, delimiters, a, ceiling, block);
+            ASSERT_EQ(got.size(), want.size()) << name << " kernels, blocks of " << block;
+            ASSERT_TRUE(got == want) << name << " kernels, blocks of " << block;
         }
 }
 
