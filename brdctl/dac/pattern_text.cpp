@@ -188,27 +188,16 @@ size_t PatternTextReader::uniform_lines(const char*& line, const char* data_end,
         vector_windows_ ? scan_windows_avx512(first, safe_end, max_lines, classifier_.vector_delimiters(), ends,
                                               number_ends_.size() - kWindowRoom, feeds)
                         : scan_windows(first, safe_end, max_lines);
-    const size_t numbers = p.numbers, line_feeds = p.line_feeds;
-    const uint32_t first_bad = p.first_bad;
-    ends[numbers] = std::numeric_limits<uint32_t>::max();
-    // Line i holds numbers i*a to i*a+a-1: they end before its line feed
-    // and the next one after it. Lines are looked at only as far as there
-    // are numbers for them, so the next one is at most the end mark.
+    // Lines are looked at only as far as there are numbers for them, so the
+    // number after the last one's is at most the end mark.
+    ends[p.numbers] = std::numeric_limits<uint32_t>::max();
+    const size_t candidates = std::min({p.line_feeds, max_lines, p.numbers / a});
     const auto safe = static_cast<uint32_t>(safe_end - first);
     const auto data = static_cast<uint32_t>(data_end - first);
-    const uint32_t* last = ends + a - 1;
-    size_t lines = 0;
-    uint32_t start = 0;
-    for (const size_t candidates = std::min({line_feeds, max_lines, numbers / a}); lines < candidates; last += a) {
-        const uint32_t feed = feeds[lines];
-        if (!((last[0] < feed) & (last[1] > feed) & (feed <= first_bad) & (feed - start < kPatternLineRead))) break;
-        // The line feed after the data is no character of the line.
-        start = feed + (feed != data);
-        next_lines_[lines++] = start;
-        if (start >= safe) break;
-    }
+    size_t lines = (vector_windows_ ? accepted_lines_avx512 : accepted_lines)(ends, feeds, candidates, a, p.first_bad,
+                                                                               data, safe, next_lines_.data());
     // A number of eight digits or more ends the run at its line.
-    const size_t converted = number_values(first, ends, lines * a, minus_signs_, out);
+    const size_t converted = number_values(first, ends, lines * a, minus_signs_, out, classifier_.kernel());
     lines = std::min(lines, converted / a);
     if (lines > 0) line = first + next_lines_[lines - 1];
     return lines;

@@ -71,6 +71,58 @@ KAVREL_AVX2 size_t avx2_values(const char* base, const uint32_t* ends, size_t co
     return j + portable_values(base, ends + j, count - j, minus_signs, out + j);
 }
 
+KAVREL_VECTOR_CODE_BEGIN
+
+// Eight numbers, one in each 64-bit lane, as avx2_values takes four.
+KAVREL_AVX512BW size_t avx512_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs,
+                                     int32_t* out) {
+    const __m512i zero_char = _mm512_set1_epi8('0');
+    const __m512i nine = _mm512_set1_epi8(9);
+    const __m512i top1 = _mm512_set1_epi64(static_cast<int64_t>(0xFF00000000000000ULL));
+    const __m512i top2 = _mm512_set1_epi64(static_cast<int64_t>(0xFFFF000000000000ULL));
+    const __m512i top4 = _mm512_set1_epi64(static_cast<int64_t>(0xFFFFFFFF00000000ULL));
+    const __m512i tens = _mm512_set1_epi16(0x010A);          // bytes 10, 1
+    const __m512i hundreds = _mm512_set1_epi32(0x00010064);  // words 100, 1
+    const __m512i ten_thousand = _mm512_set1_epi64(10000);
+    const __m512i minus = _mm512_set1_epi8('-');
+    const __mmask64 sign_possible = minus_signs ? ~__mmask64{0} : 0;
+    size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        // Indexes are signed: the first numbers' characters lie before base.
+        const __m512i v = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm256_set_epi64x(
+                static_cast<int64_t>(load_characters(base + ends[j + 3] - 7)),
+                static_cast<int64_t>(load_characters(base + ends[j + 2] - 7)),
+                static_cast<int64_t>(load_characters(base + ends[j + 1] - 7)),
+                static_cast<int64_t>(load_characters(base + ends[j] - 7)))),
+            _mm256_set_epi64x(static_cast<int64_t>(load_characters(base + ends[j + 7] - 7)),
+                              static_cast<int64_t>(load_characters(base + ends[j + 6] - 7)),
+                              static_cast<int64_t>(load_characters(base + ends[j + 5] - 7)),
+                              static_cast<int64_t>(load_characters(base + ends[j + 4] - 7))),
+            1);
+        const __m512i t = _mm512_sub_epi8(v, zero_char);
+        const __m512i digit = _mm512_movm_epi8(_mm512_cmple_epu8_mask(t, nine));
+        // A byte is kept when it and every byte above it in its lane are digits.
+        __m512i run = _mm512_and_si512(digit, _mm512_or_si512(_mm512_srli_epi64(digit, 8), top1));
+        run = _mm512_and_si512(run, _mm512_or_si512(_mm512_srli_epi64(run, 16), top2));
+        run = _mm512_and_si512(run, _mm512_or_si512(_mm512_srli_epi64(run, 32), top4));
+        if ((_mm512_movepi8_mask(run) & kByteOnes) != 0) break;  // eight digits or more
+        const __m512i pairs = _mm512_maddubs_epi16(_mm512_and_si512(t, run), tens);
+        const __m512i quads = _mm512_madd_epi16(pairs, hundreds);
+        __m512i value = _mm512_add_epi64(_mm512_mul_epu32(quads, ten_thousand), _mm512_srli_epi64(quads, 32));
+        // The byte right below the run is the sign's place.
+        const __m512i sign_place = _mm512_andnot_si512(run, _mm512_srli_epi64(run, 8));
+        const __mmask64 minus_there =
+            _mm512_cmpeq_epi8_mask(v, minus) & _mm512_movepi8_mask(sign_place) & sign_possible;
+        const __mmask8 negative = _mm512_test_epi64_mask(_mm512_movm_epi8(minus_there), _mm512_set1_epi8(-1));
+        value = _mm512_mask_sub_epi64(value, negative, _mm512_setzero_si512(), value);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm512_cvtepi64_epi32(value));
+    }
+    return j + avx2_values(base, ends + j, count - j, minus_signs, out + j);
+}
+
+KAVREL_VECTOR_CODE_END
+
 #endif
 
 }  // namespace
@@ -83,9 +135,14 @@ bool vector_number_values() {
 #endif
 }
 
-size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out) {
+size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out,
+                     TextKernel ceiling) {
 #ifdef KAVREL_VECTOR_KERNELS
-    if (cpu_has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
+    if (ceiling >= TextKernel::kAvx512 && cpu_has_avx512bw())
+        return avx512_values(base, ends, count, minus_signs, out);
+    if (ceiling >= TextKernel::kAvx2 && cpu_has_avx2()) return avx2_values(base, ends, count, minus_signs, out);
+#else
+    (void)ceiling;
 #endif
     return portable_values(base, ends, count, minus_signs, out);
 }

@@ -1,13 +1,15 @@
 // Decimal digits of pattern text turned into values: eight characters at a
 // time in a 64-bit word (first character in the lowest byte), and runs of
-// numbers whose last digits are known, four at a time with AVX2 where the
-// CPU has it.
+// numbers whose last digits are known, eight at a time with AVX-512 or four
+// with AVX2 where the CPU has them.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "brdctl/dac/text_masks.h"
 
 namespace kavrel::brdctl {
 
@@ -51,7 +53,9 @@ bool vector_number_values();
 // digit at base[ends[j]]; a '-' right before its first digit makes it
 // negative, when `minus_signs`. The seven characters before each last digit
 // must be readable. Stops before the first number of eight digits or more;
-// returns how many were converted into out[].
-size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out);
+// returns how many were converted into out[]. AVX-512 or AVX2 where the CPU
+// has them, up to `ceiling`.
+size_t number_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs, int32_t* out,
+                     TextKernel ceiling = TextKernel::kAvx512);
 
 }  // namespace kavrel::brdctl

@@ -11,6 +11,20 @@ namespace kavrel::brdctl {
 
 bool vector_window_scan() { return cpu_has_avx512vbmi2(); }
 
+size_t accepted_lines(const uint32_t* ends, const uint32_t* feeds, size_t candidates, uint32_t a, uint32_t first_bad,
+                      uint32_t data, uint32_t safe, uint32_t* next_lines) {
+    const uint32_t* last = ends + a - 1;
+    size_t lines = 0;
+    for (uint32_t start = 0; lines < candidates; last += a) {
+        const uint32_t feed = feeds[lines];
+        if (!((last[0] < feed) & (last[1] > feed) & (feed <= first_bad) & (feed - start < kPatternLineRead))) break;
+        start = feed + (feed != data);
+        next_lines[lines++] = start;
+        if (start >= safe) break;
+    }
+    return lines;
+}
+
 #ifdef KAVREL_VECTOR_KERNELS
 
 KAVREL_VECTOR_CODE_BEGIN
@@ -42,6 +56,36 @@ KAVREL_AVX512VBMI2 void append_positions(uint64_t bits, uint32_t offset, uint32_
     count += n;
 }
 
+// For the sixteen lines from `line` (those of `valid`): where the last
+// number of each ends, and the number after it. Loaded and spread for one
+// or two numbers a line, the usual files; gathered otherwise.
+struct NumberPair {
+    __m512i last, after;
+};
+
+// p[1], p[3], ... p[31], of those the masks let be read.
+KAVREL_AVX512VBMI2 __m512i odd_entries(const uint32_t* p, __mmask16 low, __mmask16 high) {
+    const __m512i odd = _mm512_set_epi32(31, 29, 27, 25, 23, 21, 19, 17, 15, 13, 11, 9, 7, 5, 3, 1);
+    return _mm512_permutex2var_epi32(_mm512_maskz_loadu_epi32(low, p), odd, _mm512_maskz_loadu_epi32(high, p + 16));
+}
+
+KAVREL_AVX512VBMI2 NumberPair line_numbers(const uint32_t* ends, size_t line, __mmask16 valid, uint32_t a) {
+    const uint32_t* from = ends + line * a;
+    if (a == 1) return {_mm512_maskz_loadu_epi32(valid, from), _mm512_maskz_loadu_epi32(valid, from + 1)};
+    if (a == 2) {
+        const auto lines = static_cast<unsigned>(std::popcount(static_cast<unsigned>(valid)));
+        const uint32_t room = lines == 16 ? ~0u : (1u << (2 * lines)) - 1;
+        const auto low = static_cast<__mmask16>(room), high = static_cast<__mmask16>(room >> 16);
+        return {odd_entries(from, low, high), odd_entries(from + 1, low, high)};
+    }
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i ones = _mm512_set1_epi32(1);
+    const __m512i per_line = _mm512_set1_epi32(static_cast<int>(a));
+    const __m512i index = _mm512_sub_epi32(_mm512_mullo_epi32(_mm512_add_epi32(lanes, ones), per_line), ones);
+    return {_mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, index, from, 4),
+            _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), valid, _mm512_add_epi32(index, ones), from, 4)};
+}
+
 }  // namespace
 
 KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const char* safe_end, size_t max_lines,
@@ -49,6 +93,7 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
                                                        size_t numbers_limit, uint32_t* feeds) {
     WindowPositions p;
     const char* window = first;
+    const char* line_in_progress = first;
     TextMasks cur = window_masks(window, delimiters), next = window_masks(window + 64, delimiters);
     uint64_t separator_before = 1;  // what precedes a line start ends an item
     while (p.numbers <= numbers_limit) {
@@ -61,8 +106,9 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
             p.first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));
             break;
         }
+        // From the mask, not from the positions just stored.
+        if (cur.line_feed) line_in_progress = window + 64 - std::countl_zero(cur.line_feed);
         window += 64;
-        const char* line_in_progress = p.line_feeds ? first + feeds[p.line_feeds - 1] + 1 : first;
         if (p.line_feeds >= max_lines || window >= safe_end ||
             window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
             break;
@@ -73,6 +119,39 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
     return p;
 }
 
+KAVREL_AVX512VBMI2 size_t accepted_lines_avx512(const uint32_t* ends, const uint32_t* feeds, size_t candidates,
+                                                 uint32_t a, uint32_t first_bad, uint32_t data, uint32_t safe,
+                                                 uint32_t* next_lines) {
+    const __m512i bad = _mm512_set1_epi32(static_cast<int>(first_bad));
+    const __m512i data_end = _mm512_set1_epi32(static_cast<int>(data));
+    const __m512i safe_end = _mm512_set1_epi32(static_cast<int>(safe));
+    const __m512i read = _mm512_set1_epi32(static_cast<int>(kPatternLineRead));
+    const __m512i ones = _mm512_set1_epi32(1);
+    __m512i before = _mm512_setzero_si512();  // lane 15: where the next line starts
+    // The next sixteen are loaded before these are known to be whole, which
+    // they mostly are: no wait on the checks.
+    for (size_t lines = 0; lines < candidates; lines += 16) {
+        const size_t left = candidates - lines;
+        const auto valid = static_cast<__mmask16>(left >= 16 ? 0xFFFF : (1u << left) - 1);
+        const __m512i feed = _mm512_maskz_loadu_epi32(valid, feeds + lines);
+        const NumberPair numbers = line_numbers(ends, lines, valid, a);
+        const __m512i next = _mm512_mask_add_epi32(feed, _mm512_cmpneq_epi32_mask(feed, data_end), feed, ones);
+        // Each line starts where the one before ends; kept in registers, as
+        // a load of the masked store would wait for it.
+        const __m512i starts = _mm512_alignr_epi32(next, before, 15);
+        const __mmask16 whole = valid & _mm512_cmplt_epu32_mask(numbers.last, feed) &
+                                _mm512_cmpgt_epu32_mask(numbers.after, feed) & _mm512_cmple_epu32_mask(feed, bad) &
+                                _mm512_cmplt_epu32_mask(_mm512_sub_epi32(feed, starts), read);
+        const auto run = static_cast<unsigned>(std::countr_one(static_cast<unsigned>(whole)));
+        const unsigned beyond = static_cast<unsigned>(_mm512_cmpge_epu32_mask(next, safe_end)) & ((1u << run) - 1);
+        const unsigned taken = beyond ? static_cast<unsigned>(std::countr_zero(beyond)) + 1 : run;
+        _mm512_mask_storeu_epi32(next_lines + lines, valid, next);
+        if (taken < 16 || beyond) return lines + taken;
+        before = next;
+    }
+    return candidates;
+}
+
 KAVREL_VECTOR_CODE_END
 
 #else
@@ -80,6 +159,11 @@ KAVREL_VECTOR_CODE_END
 WindowPositions scan_windows_avx512(const char*, const char*, size_t, std::string_view, uint32_t*, size_t,
                                     uint32_t*) {
     return {};
+}
+
+size_t accepted_lines_avx512(const uint32_t*, const uint32_t*, size_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                             uint32_t*) {
+    return 0;
 }
 
 #endif

@@ -35,4 +35,18 @@ WindowPositions scan_windows_avx512(const char* first, const char* safe_end, siz
                                     std::string_view delimiters, uint32_t* ends, size_t numbers_limit,
                                     uint32_t* feeds);
 
+// The second step: from the positions of the first, how many of the
+// `candidates` lines from the start are whole lines of `a` numbers. Line i
+// holds numbers i*a to i*a+a-1, which end before its line feed, and number
+// i*a+a ends after it; its line feed lies before first_bad and within a
+// read of the line's start. The run ends after the line whose successor
+// starts at `safe` or later. next_lines[i] gets where line i+1 starts (the
+// line feed at `data`, after the data, is no character of its line).
+// ends[] holds an entry at candidates*a (the end mark).
+size_t accepted_lines(const uint32_t* ends, const uint32_t* feeds, size_t candidates, uint32_t a, uint32_t first_bad,
+                      uint32_t data, uint32_t safe, uint32_t* next_lines);
+// The same in AVX-512 registers, sixteen lines at a time.
+size_t accepted_lines_avx512(const uint32_t* ends, const uint32_t* feeds, size_t candidates, uint32_t a,
+                             uint32_t first_bad, uint32_t data, uint32_t safe, uint32_t* next_lines);
+
 }  // namespace kavrel::brdctl

@@ -13,6 +13,7 @@ kavrel_test(brdctl_staged_upload_test
   SOURCES brdctl/dac/staged_upload_test.cpp LIBS brdctl_revd_internal hostlink kavrel_emu)
 kavrel_test(brdctl_pattern_text_test SOURCES brdctl/dac/pattern_text_test.cpp LIBS brdctl_revd_internal)
 kavrel_test(brdctl_text_masks_test SOURCES brdctl/dac/text_masks_test.cpp LIBS brdctl_revd_internal)
+kavrel_test(brdctl_uniform_windows_test SOURCES brdctl/dac/uniform_windows_test.cpp LIBS brdctl_revd_internal)
 # The earlier board's variants: these programs link brdctl_early_internal
 # (never the revision-D library), the FTDI layer and the virtual board.
 kavrel_test(brdctl_early_playback_test
