@@ -25,6 +25,15 @@ size_t portable_values(const char* base, const uint32_t* ends, size_t count, boo
 
 #ifdef KAVREL_VECTOR_KERNELS
 
+// The eight characters up to each of four numbers' last digits, one number
+// in each 64-bit lane (separate loads: a gather is slower on some CPUs).
+KAVREL_AVX2 inline __m256i four_numbers(const char* base, const uint32_t* ends) {
+    return _mm256_set_epi64x(static_cast<int64_t>(load_characters(base + ends[3] - 7)),
+                             static_cast<int64_t>(load_characters(base + ends[2] - 7)),
+                             static_cast<int64_t>(load_characters(base + ends[1] - 7)),
+                             static_cast<int64_t>(load_characters(base + ends[0] - 7)));
+}
+
 // Four numbers, one in each 64-bit lane as the portable loop loads it. The
 // digits are the run of digit bytes down from the lane's top byte; their
 // value is formed by two multiply-adds and one multiply.
@@ -43,11 +52,7 @@ KAVREL_AVX2 size_t avx2_values(const char* base, const uint32_t* ends, size_t co
     const __m256i low_words = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     size_t j = 0;
     for (; j + 4 <= count; j += 4) {
-        const __m256i v = _mm256_set_epi64x(
-            static_cast<int64_t>(load_characters(base + ends[j + 3] - 7)),
-            static_cast<int64_t>(load_characters(base + ends[j + 2] - 7)),
-            static_cast<int64_t>(load_characters(base + ends[j + 1] - 7)),
-            static_cast<int64_t>(load_characters(base + ends[j] - 7)));
+        const __m256i v = four_numbers(base, ends + j);
         const __m256i t = _mm256_sub_epi8(v, zero_char);
         const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(t, nine), t);
         // A byte is kept when it and every byte above it in its lane are digits.
@@ -88,18 +93,8 @@ KAVREL_AVX512BW size_t avx512_values(const char* base, const uint32_t* ends, siz
     const __mmask64 sign_possible = minus_signs ? ~__mmask64{0} : 0;
     size_t j = 0;
     for (; j + 8 <= count; j += 8) {
-        // Indexes are signed: the first numbers' characters lie before base.
-        const __m512i v = _mm512_inserti64x4(
-            _mm512_castsi256_si512(_mm256_set_epi64x(
-                static_cast<int64_t>(load_characters(base + ends[j + 3] - 7)),
-                static_cast<int64_t>(load_characters(base + ends[j + 2] - 7)),
-                static_cast<int64_t>(load_characters(base + ends[j + 1] - 7)),
-                static_cast<int64_t>(load_characters(base + ends[j] - 7)))),
-            _mm256_set_epi64x(static_cast<int64_t>(load_characters(base + ends[j + 7] - 7)),
-                              static_cast<int64_t>(load_characters(base + ends[j + 6] - 7)),
-                              static_cast<int64_t>(load_characters(base + ends[j + 5] - 7)),
-                              static_cast<int64_t>(load_characters(base + ends[j + 4] - 7))),
-            1);
+        const __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(four_numbers(base, ends + j)),
+                                             four_numbers(base, ends + j + 4), 1);
         const __m512i t = _mm512_sub_epi8(v, zero_char);
         const __m512i digit = _mm512_movm_epi8(_mm512_cmple_epu8_mask(t, nine));
         // A byte is kept when it and every byte above it in its lane are digits.
