@@ -12,8 +12,10 @@
 // delimiters, the usual ones, are parsed from character class masks
 // (text_masks.h): where the CPU has vector arithmetic, runs of lines that
 // each hold exactly the values wanted, of up to seven digits, by the
-// positions of their numbers' last digits (text_numbers.h); others of up
-// to eight digits a number at a time. Every other line goes by a character
+// positions of their numbers' last digits and line feeds (uniform_windows.h,
+// all in AVX-512 registers where the CPU has them) and the values at those
+// positions (text_numbers.h); others of up to eight digits a number at a
+// time. Every other line goes by a character
 // loop that looks no further than its own read, so a long line costs time
 // in proportion to its length.
 #pragma once
