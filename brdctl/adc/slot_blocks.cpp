@@ -10,7 +10,10 @@ namespace kavrel::brdctl {
 
 namespace {
 
-constexpr uint64_t kSlotBlockRows = 32;
+// Rows turned at a time: 128 give each channel's target whole cache lines
+// in a row (with 32 channels of one slot, 32 rows left each target a line
+// at a time, and the targets' lines crowded out one another).
+constexpr uint64_t kSlotBlockRows = 128;
 constexpr uint32_t kGroupSlots = 8;
 constexpr uint32_t kMaxBlockSlots = kMaxRowSlots / kGroupSlots * kGroupSlots;
 
@@ -174,7 +177,7 @@ KAVREL_AVX2 inline void interleave(const __m256i* v, __m256i* w) {
 // One channel of P places (2, 4 or 8): 32 rows in whole vectors.
 template <int P>
 KAVREL_AVX2 void share_channel_avx2(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
-    for (int h = 0; h < 2; ++h) {
+    for (uint32_t h = 0; h < kSlotBlockRows / 16; ++h) {
         __m256i v[P], w[P];
         for (int p = 0; p < P; ++p)
             v[p] = _mm256_load_si256(reinterpret_cast<const __m256i*>(scratch + ch.slot[p] * kSlotBlockRows) + h);
@@ -201,7 +204,7 @@ KAVREL_AVX2 void share_channel_rows_avx2(const SlotPlan::Channel& ch, const uint
     const uint32_t groups = kGroups ? kGroups : (places + 7) / 8;
     const uint32_t cut = static_cast<uint32_t>(kSlotBlockRows) * places;
     __m256i x[kGroups ? kGroups : kMaxBlockSlots / 8][8];
-    for (uint32_t h = 0; h < 2; ++h) {
+    for (uint32_t h = 0; h < kSlotBlockRows / 16; ++h) {
         for (uint32_t g = 0; g < groups; ++g) {
             for (uint32_t k = 0; k < 8; ++k) {
                 const uint32_t p = std::min(8 * g + k, places - 1);
@@ -244,8 +247,8 @@ KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch,
         switch (ch.places) {
         case 1: {
             const auto* a = reinterpret_cast<const __m256i*>(scratch + ch.slot[0] * kSlotBlockRows);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_load_si256(a));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_load_si256(a + 1));
+            for (uint32_t h = 0; h < kSlotBlockRows / 16; ++h)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * h), _mm256_load_si256(a + h));
             break;
         }
         case 2: share_channel_avx2<2>(ch, scratch, out); break;

@@ -121,10 +121,10 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
     const Layout& layout = kLayouts[GetParam()];
     std::mt19937 random(static_cast<unsigned>(GetParam()));
     // A full chunk, one whose rows do not come out even, one of a single
-    // 32-row block and some rows more (and part of a row), an odd count of
+    // 128-row block and some rows more (and part of a row), an odd count of
     // words, and one shorter than a row.
     const size_t L = layout.pattern.size();
-    for (size_t words : {size_t{262144}, size_t{4096 + 333}, 32 * L + 5 * L + 3, size_t{3 * 4096 + 1}, L - 1}) {
+    for (size_t words : {size_t{262144}, size_t{4096 + 333}, 128 * L + 5 * L + 3, size_t{3 * 4096 + 1}, L - 1}) {
         std::vector<uint8_t> raw(2 * words);
         for (auto& b : raw) b = static_cast<uint8_t>(random());
         std::vector<Step> steps(std::begin(kSteps), std::end(kSteps));
