@@ -115,6 +115,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Codes of at most 16 bits turned into their values where they lie, as
+// converter_value does, in one loop per format that the compiler vectorises:
+// a capture's samples go through here once each.
+void narrow_values_in_place(uint16_t* codes, size_t n, int bits, CodeFormat format) {
+    const auto mask = static_cast<uint16_t>((1u << bits) - 1);
+    const auto half = static_cast<uint16_t>(1u << (bits - 1));
+    if (format == CodeFormat::offset) {
+        for (size_t i = 0; i < n; ++i) codes[i] = static_cast<uint16_t>((codes[i] & mask) - half);
+    } else {
+        // The top bit of the N-bit code is its sign: extended by the same subtraction.
+        for (size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<uint16_t>(codes[i] & mask);
+            codes[i] = static_cast<uint16_t>(((c ^ half) - half));
+        }
+    }
+}
+
 struct Deadline {
     Clock::time_point end;
     bool passed() const { return Clock::now() >= end; }
@@ -225,16 +242,19 @@ int32_t run_capture(const BoardLibrary& library, const CaptureRequest& r, const 
         const size_t this_call = (delivered_total - before) / static_cast<uint32_t>(r.channels);
         const size_t take = std::min<size_t>(this_call, r.samples - filled);
         for (size_t c = 0; c < static_cast<size_t>(r.channels); ++c) {
-            const uint16_t* codes = rows + c * stride + filled * entries_per_sample;
+            uint16_t* codes = rows + c * stride + filled * entries_per_sample;
             const size_t at = c * r.samples + filled;
-            // Each code is read before its value is stored over it (in place).
-            for (size_t i = 0; i < take; ++i) {
-                if (wide) {
+            if (wide) {
+                // Each code is read before its value is stored over it (in place).
+                for (size_t i = 0; i < take; ++i) {
                     const uint32_t code = codes[2 * i] | uint32_t{codes[2 * i + 1]} << 16;
                     target.wide[at + i] = converter_value(code, r.bits, r.code);
-                } else {
-                    target.narrow[at + i] = static_cast<int16_t>(converter_value(codes[i], r.bits, r.code));
                 }
+            } else if (in_place) {
+                narrow_values_in_place(codes, take, r.bits, r.code);
+            } else {
+                for (size_t i = 0; i < take; ++i)
+                    target.narrow[at + i] = static_cast<int16_t>(converter_value(codes[i], r.bits, r.code));
             }
         }
         filled += take;
