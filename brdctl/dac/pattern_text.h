@@ -15,9 +15,8 @@
 // positions of their numbers' last digits and line feeds (uniform_windows.h,
 // all in AVX-512 registers where the CPU has them) and the values at those
 // positions (text_numbers.h); others of up to eight digits a number at a
-// time. Every other line goes by a character
-// loop that looks no further than its own read, so a long line costs time
-// in proportion to its length.
+// time. Every other line goes by a character loop that looks no further
+// than its own read, so a long line costs time in proportion to its length.
 #pragma once
 
 #include <cstdint>
@@ -91,7 +90,7 @@ private:
     bool plain_digits_;  // no digit is a delimiter: digits can be read eight at a time
     bool minus_signs_;   // '-' is no delimiter
     bool uniform_;       // uniform_lines is worth trying
-    bool vector_windows_;  // its windows scanned by scan_windows_avx512
+    bool vector_windows_;  // its windows scanned and lines checked in AVX-512 registers
     size_t simple_run_ = 0;
     TextClassifier classifier_;
     std::vector<char> buffer_;
