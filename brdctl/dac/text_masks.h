@@ -53,10 +53,8 @@ enum class TextKernel { kPortable, kAvx2, kAvx512 };
 class TextClassifier {
 public:
     // The delimiter set as the reader takes it (a line feed in it stays a
-    // line feed). `vector` false keeps the portable loop.
-    TextClassifier(std::string_view delimiters, bool vector)
-        : TextClassifier(delimiters, vector ? TextKernel::kAvx512 : TextKernel::kPortable) {}
-    // The best kernel the CPU has, up to `ceiling` (so that tests reach each).
+    // line feed); the best kernel the CPU has up to `ceiling` (kPortable
+    // keeps the portable loop).
     TextClassifier(std::string_view delimiters, TextKernel ceiling);
     // The classes of text[0..63].
     TextMasks classify(const char* text) const;
