@@ -4,12 +4,14 @@
 #include <umockdev.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emu/core/registry.h"
@@ -174,6 +176,29 @@ void make_unmappable(const std::string& devnode) {
     if (::unlink(path.c_str()) == 0) ::mkfifo(path.c_str(), 0666);
 }
 
+// A host's libudev monitor queues at most ten uevents (the kernel's
+// max_dgram_qlen for local datagrams), and umockdev aborts the process when a
+// send finds that queue full. In a burst of plugs the uevents are spaced, so
+// that libusb's event thread, which takes them one at a time, keeps up even
+// on a loaded machine; a lone plug or unplug goes at once.
+void pace_uevent() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kBurstGap = std::chrono::milliseconds(2);
+    constexpr int kFreeInBurst = 4;
+    constexpr int kPauseEvery = 8;
+    static Clock::time_point last;
+    static int burst = 0;
+    burst = Clock::now() - last < kBurstGap ? burst + 1 : 0;
+    if (burst >= kFreeInBurst)
+        std::this_thread::sleep_for(std::chrono::milliseconds(burst % kPauseEvery == 0 ? 10 : 1));
+    last = Clock::now();
+}
+
+void send_uevent(const Node& n, const char* action) {
+    pace_uevent();
+    umockdev_testbed_uevent(face().testbed, n.syspath.c_str(), action);
+}
+
 }  // namespace
 
 bool active() { return g_active; }
@@ -198,7 +223,7 @@ void sync_testbed() {
         for (Node* n : remove) n->added = false;
     }
     for (Node* n : remove) {
-        umockdev_testbed_uevent(f.testbed, n->syspath.c_str(), "remove");
+        send_uevent(*n, "remove");
         umockdev_testbed_remove_device(f.testbed, n->syspath.c_str());
     }
     for (Node* n : add) {
@@ -208,7 +233,7 @@ void sync_testbed() {
         umockdev_testbed_attach_ioctl(f.testbed, n->devnode.c_str(), handler, nullptr);
         umockdev_testbed_add_from_string(f.testbed, n->record.c_str(), nullptr);
         make_unmappable(n->devnode);
-        umockdev_testbed_uevent(f.testbed, n->syspath.c_str(), "add");
+        send_uevent(*n, "add");
     }
 }
 
