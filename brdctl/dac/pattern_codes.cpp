@@ -69,11 +69,6 @@ template <bool kScaled>
                              keep);
 }
 
-template <bool kScaled>
-void convert_block_portable(int32_t* values, size_t lines, uint32_t a, uint64_t first_line, const CodeRule& rule) {
-    convert_block<kScaled>(values, lines, a, first_line, rule);
-}
-
 #ifdef KAVREL_VECTOR_KERNELS
 // The same loops in AVX2 registers, eight values at a time with a native
 // 32-bit multiply. No FMA: the scaled code rounds the product first.
@@ -89,7 +84,7 @@ void convert_block_of_cpu(int32_t* values, size_t lines, uint32_t a, uint64_t fi
 #ifdef KAVREL_VECTOR_KERNELS
     if (cpu_has_avx2()) return convert_block_avx2<kScaled>(values, lines, a, first_line, rule);
 #endif
-    convert_block_portable<kScaled>(values, lines, a, first_line, rule);
+    convert_block<kScaled>(values, lines, a, first_line, rule);
 }
 
 }  // namespace

@@ -26,13 +26,13 @@ KAVREL_AVX2 uint64_t avx2_digits(__m256i low, __m256i high) {
     return uint64_t{avx2_half_digits(high)} << 32 | avx2_half_digits(low);
 }
 
-KAVREL_AVX2 TextClasses classify_avx2(const char* text, const char* set, int set_size) {
+KAVREL_AVX2 TextClasses classify_avx2(const char* text, std::string_view set) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32));
     TextClasses r{};
     r.line_feed = avx2_mask(low, high, '\n');
     r.digit = avx2_digits(low, high);
-    for (int i = 0; i < set_size; ++i) r.delimiter |= avx2_mask(low, high, set[i]);
+    for (const char c : set) r.delimiter |= avx2_mask(low, high, c);
     r.minus = avx2_mask(low, high, '-');
     r.plus_or_minus = r.minus | avx2_mask(low, high, '+');
     r.carriage_return = avx2_mask(low, high, '\r');
@@ -66,7 +66,7 @@ TextClassifier::TextClassifier(std::string_view delimiters, TextKernel ceiling) 
 TextMasks TextClassifier::classify(const char* text) const {
 #ifdef KAVREL_VECTOR_KERNELS
     if (kernel_ == TextKernel::kAvx512) return masks_of(avx512_classes(text, vector_delimiters()));
-    if (kernel_ == TextKernel::kAvx2) return masks_of(classify_avx2(text, set_, set_size_));
+    if (kernel_ == TextKernel::kAvx2) return masks_of(classify_avx2(text, vector_delimiters()));
 #endif
     TextClasses r{};
     for (unsigned i = 0; i < 64; ++i) {

@@ -37,8 +37,8 @@ KAVREL_AVX2 inline __m256i four_numbers(const char* base, const uint32_t* ends) 
 // Four numbers, one in each 64-bit lane as the portable loop loads it. The
 // digits are the run of digit bytes down from the lane's top byte; their
 // value is formed by two multiply-adds and one multiply.
-KAVREL_AVX2 size_t avx2_values(const char* base, const uint32_t* ends, size_t count,
-                                                    bool minus_signs, int32_t* out) {
+KAVREL_AVX2 size_t avx2_values(const char* base, const uint32_t* ends, size_t count, bool minus_signs,
+                               int32_t* out) {
     const __m256i zero_char = _mm256_set1_epi8('0');
     const __m256i nine = _mm256_set1_epi8(9);
     const __m256i top1 = _mm256_set1_epi64x(static_cast<int64_t>(0xFF00000000000000ULL));
