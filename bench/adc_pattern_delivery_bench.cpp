@@ -2,9 +2,11 @@
 // one-pass slot delivery, for channel patterns beyond the grouped one and
 // for post-processing beyond XOR. Each run times, beside the work, memcpy
 // of the same bytes, the plain de-interleave and copy of the same layout,
-// the same delivery without the vector kernels, and the grouped layout
-// (1,1,2,2,3,3,4,4) with the same step: ratio_to_grouped of at least 0.5 is
-// within twice its time per sample.
+// the same delivery by the AVX2 kernels and without vector kernels, and the
+// grouped layout (1,1,2,2,3,3,4,4) with the same step: ratio_to_grouped of
+// at least 0.5 is within twice its time per sample. The past_cache runs
+// write the work's and the grouped layout's targets past the cache, as
+// memory readback into regions larger than it does.
 #include <string>
 #include <vector>
 
@@ -59,14 +61,16 @@ struct Delivery {
     std::vector<uint16_t> out = std::vector<uint16_t>(kWords);
     brdctl::ChunkTargets targets;
 
-    Delivery(const Layout& l, const test::Step& s, std::span<const uint8_t> raw, bool vector = true) : layout(&l) {
+    Delivery(const Layout& l, const test::Step& s, std::span<const uint8_t> raw,
+             brdctl::VectorKernel kernel = brdctl::VectorKernel::kAvx512)
+        : layout(&l) {
         record.numberofchannels = l.channels;
         test::set_channel_pattern(record, l.pattern);
         record.lsb_msbfirst = s.reverse;
         record.numberofbits = 16;
         step = brdctl::session_step(record, s.post());
         ok = brdctl::prepare_slot_delivery(record, l.pattern, step, std::span<uint16_t, 65536>(table), plan);
-        plan.vector = vector;
+        plan.kernel = kernel;
         int32_t phase = 0;
         brdctl::slot_layout_counts(plan, record, raw.size() / 2, phase);
         size_t at = 0;
@@ -87,28 +91,32 @@ struct Delivery {
     bool ok = false;
 };
 
-void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const test::Step& step) {
+void BM_SlotDelivery(benchmark::State& state, const Layout& layout, const test::Step& step, bool past_cache) {
     auto& ctx = brdctl::context();
     const std::span raw(ctx.raw_chunk(), 2 * kWords);
     for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
-    Delivery work(layout, step, raw), plain(layout, step, raw), portable(layout, step, raw, false),
-        grouped(kGrouped, step, raw);
+    Delivery work(layout, step, raw), plain(layout, step, raw), avx2(layout, step, raw, brdctl::VectorKernel::kAvx2),
+        portable(layout, step, raw, brdctl::VectorKernel::kPortable), grouped(kGrouped, step, raw);
+    work.targets.past_cache = grouped.targets.past_cache = past_cache;
     if (!work.ok || !grouped.ok) return state.SkipWithError("no one-pass plan for this layout");
     std::vector<uint8_t> copy(raw.size());
     bench::measure_against(state, raw.size(), [&] { work.run(raw); },
                            {bench::memcpy_reference({copy.data(), raw.data(), raw.size()}, raw.size()),
                             {"plain", [&] { plain.run_plain(raw); }},
+                            {"avx2", [&] { avx2.run(raw); }},
                             {"portable", [&] { portable.run(raw); }},
                             {"grouped", [&] { grouped.run(raw); }}});
 }
 
 const bool kRegistered = [] {
-    for (const test::Step& s : kPatternSteps)
-        for (const Layout& l : kLayouts)
-            benchmark::RegisterBenchmark((std::string("BM_SlotDelivery/") + l.name + "/" + s.name).c_str(),
-                                         [&l, &s](benchmark::State& st) { BM_SlotDelivery(st, l, s); })
-                ->UseManualTime()
-                ->MinTime(0.2);
+    for (const bool past_cache : {false, true})
+        for (const test::Step& s : kPatternSteps)
+            for (const Layout& l : kLayouts)
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_SlotDelivery/") + l.name + "/" + s.name + (past_cache ? "/past_cache" : "")).c_str(),
+                    [&l, &s, past_cache](benchmark::State& st) { BM_SlotDelivery(st, l, s, past_cache); })
+                    ->UseManualTime()
+                    ->MinTime(0.2);
     return true;
 }();
 

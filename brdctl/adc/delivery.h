@@ -22,6 +22,9 @@ namespace kavrel::brdctl {
 struct ChunkTargets {
     uint16_t* channel[kMaxCaptureChannels] = {};
     uint32_t count[kMaxCaptureChannels] = {};
+    // Nothing reads the targets before they would have left the cache: the
+    // kernels that can write them in whole lines past it.
+    bool past_cache = false;
 };
 
 // The first n values as 16-bit entries: their low halves, or for wide

@@ -10,6 +10,7 @@
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/readback_plan.h"
 #include "brdctl/adc/slot_delivery.h"
+#include "brdctl/core/vector_kernels.h"
 #include "brdctl/adc/unpack.h"
 #include "brdctl/core/process_clock.h"
 #include "kavrel/brdctl.h"
@@ -109,6 +110,10 @@ private:
         fast_ = false;
         slot_ = prepare_slot_delivery(r_, q_.pattern, step_, adc_state().step_table, slot_plan_);
         if (!slot_) fast_ = prepare_fast_delivery(r_, q_.pattern, step_, adc_state().step_table, fast_plan_);
+        // Regions larger than the cache: nothing reads their first lines
+        // back before those have left it, so the samples go past it.
+        const uint64_t region_bytes = uint64_t(channels_) * uint64_t(std::max(q_.channel_stride, 0)) * 2;
+        past_cache_ = q_.buffer && !q_.preview && region_bytes > core_cache_bytes();
     }
 
     int32_t read_in_turn(ChunkSource& source, const ReadbackCall& call) {
@@ -165,6 +170,7 @@ private:
 
         const size_t entries = wide_ ? 2 : 1;
         ChunkTargets targets;
+        targets.past_cache = past_cache_;
         uint64_t block = 0;
         for (int c = 0; c < channels_; ++c) {
             const uint32_t n = r_.chunk_channel_samples[c];
@@ -243,6 +249,7 @@ private:
     FastPlan fast_plan_;
     bool slot_ = false;
     SlotPlan slot_plan_;
+    bool past_cache_ = false;
 };
 
 }  // namespace

@@ -4,23 +4,12 @@
 #include <cstring>
 #include <numeric>
 
+#include "brdctl/adc/slot_block_layout.h"
 #include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
 namespace {
-
-// Rows turned at a time: 128 give each channel's target whole cache lines
-// in a row (with 32 channels of one slot, 32 rows left each target a line
-// at a time, and the targets' lines crowded out one another).
-constexpr uint64_t kSlotBlockRows = 128;
-constexpr uint32_t kGroupSlots = 8;
-constexpr uint32_t kMaxBlockSlots = kMaxRowSlots / kGroupSlots * kGroupSlots;
-
-// Slot s of the block's rows at scratch[s * kSlotBlockRows].
-struct alignas(64) Scratch {
-    uint16_t words[kMaxBlockSlots * kSlotBlockRows];
-};
 
 template <class Step>
 void turn_block_portable(const uint8_t* rows, uint32_t row_words, Step step, uint16_t* scratch) {
@@ -44,7 +33,7 @@ void share_block_portable(const SlotPlan& plan, const uint16_t* scratch, uint64_
 template <class Step>
 void deliver_portable(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
                       const ChunkTargets& t, Step step) {
-    Scratch scratch;
+    SlotScratch scratch;
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
         turn_block_portable(raw + b * block_bytes, plan.row_words, step, scratch.words);
@@ -267,7 +256,7 @@ KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch,
 template <bool kShifts>
 KAVREL_AVX2 void deliver_avx2(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
                   const ChunkTargets& t) {
-    Scratch scratch;
+    SlotScratch scratch;
     const VectorStep s = vector_step(plan.word_step);
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
@@ -278,13 +267,12 @@ KAVREL_AVX2 void deliver_avx2(const SlotPlan& plan, const uint8_t* raw, uint64_t
 
 KAVREL_VECTOR_CODE_END
 
-bool use_avx2(const SlotPlan& plan) { return plan.vector && plan.folded && cpu_has_avx2(); }
-
-#else
-
-bool use_avx2(const SlotPlan&) { return false; }
-
 #endif
+
+bool use_avx512(const SlotPlan& plan) {
+    return plan.kernel >= VectorKernel::kAvx512 && plan.folded && cpu_has_avx512gfni();
+}
+bool use_avx2(const SlotPlan& plan) { return plan.kernel >= VectorKernel::kAvx2 && plan.folded && cpu_has_avx2(); }
 
 // Rows of `plan` taken `times` at once, as one row of the same channels
 // with `times` as many places.
@@ -302,9 +290,7 @@ void widen(const SlotPlan& plan, uint32_t times, SlotPlan& wide) {
 }
 
 // Channels whose share leaves a block in whole vectors or rows.
-bool by_blocks(const SlotPlan::Channel& ch, bool avx2) {
-    return ch.places == 1 || avx2;
-}
+bool by_blocks(const SlotPlan::Channel& ch, bool vector) { return ch.places == 1 || vector; }
 
 }  // namespace
 
@@ -313,14 +299,15 @@ void deliver_slot_blocks(const SlotPlan& plan, std::span<const uint8_t> raw, con
     std::fill(done, done + plan.channel_count, uint64_t{0});
     const uint32_t times = kGroupSlots / std::gcd(plan.row_words, kGroupSlots);
     if (plan.row_words == 0 || plan.row_words * times > kMaxBlockSlots) return;
-    const bool avx2 = use_avx2(plan);
+    const bool avx512 = use_avx512(plan);
+    const bool avx2 = !avx512 && use_avx2(plan);
     SlotPlan wide;
     if (times > 1) widen(plan, times, wide);
     const SlotPlan& rows = times > 1 ? wide : plan;
     // Blocks pay off only where every channel's share leaves them in whole
     // vectors or rows: turning slots that then go word by word is work for
     // nothing.
-    const auto taken = [&](const SlotPlan::Channel& ch) { return by_blocks(ch, avx2); };
+    const auto taken = [&](const SlotPlan::Channel& ch) { return by_blocks(ch, avx512 || avx2); };
     if (!std::all_of(rows.channels, rows.channels + rows.channel_count, taken)) return;
 
     const uint64_t block_rows = kSlotBlockRows * times;
@@ -333,6 +320,7 @@ void deliver_slot_blocks(const SlotPlan& plan, std::span<const uint8_t> raw, con
     }
     if (blocks == 0) return;
 #ifdef KAVREL_VECTOR_KERNELS
+    if (avx512) return deliver_blocks_avx512(rows, raw.data(), blocks, channel_blocks, t);
     if (avx2) {
         const WordStep& w = plan.word_step;
         if (w.reverse || w.shift != 0)

@@ -15,6 +15,7 @@
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/post_processing.h"
 #include "brdctl/core/board_record.h"
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
@@ -37,7 +38,7 @@ struct SlotPlan {
     const uint16_t* table = nullptr;  // the step as a table when it is not bitwise
     bool folded = false;              // word_step holds the step (for the vector kernels)
     WordStep word_step;
-    bool vector = true;               // use the vector kernels where the CPU has them
+    VectorKernel kernel = VectorKernel::kAvx512;  // the widest kernels to use where the CPU has them
 };
 
 // The step as the plan holds it, on one word.

@@ -5,7 +5,7 @@ list(APPEND BRDCTL_REVD_SOURCES adc/adc_session.cpp)
 # FX3 is revision D only.
 list(APPEND BRDCTL_SHARED_SOURCES
   adc/post_processing.cpp adc/unpack.cpp adc/capture_plan.cpp adc/readback_plan.cpp adc/capture_files.cpp
-  adc/delivery.cpp adc/slot_delivery.cpp adc/slot_blocks.cpp adc/decimation_walk.cpp adc/row_transpose.cpp
+  adc/delivery.cpp adc/slot_delivery.cpp adc/slot_blocks.cpp adc/slot_blocks_avx512.cpp adc/decimation_walk.cpp adc/row_transpose.cpp
   adc/field_unpack.cpp adc/readback.cpp adc/staged_readback.cpp)
 list(APPEND BRDCTL_REVD_SOURCES
   adc/session_configuration.cpp adc/trigger.cpp adc/capture_control.cpp

@@ -10,6 +10,7 @@
 #define KAVREL_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl")))
 #define KAVREL_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define KAVREL_AVX512VBMI2 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+#define KAVREL_AVX512GFNI __attribute__((target("avx512f,avx512bw,avx512vl,gfni")))
 #endif
 
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operand
@@ -24,7 +25,12 @@
 #define KAVREL_VECTOR_CODE_END
 #endif
 
+#include <cstdint>
+
 namespace kavrel::brdctl {
+
+// The widest kernels a caller allows (tests and benchmarks take each in turn).
+enum class VectorKernel { kPortable, kAvx2, kAvx512 };
 
 bool cpu_has_avx2();
 // AVX-512 F, BW and VL.
@@ -33,5 +39,10 @@ bool cpu_has_avx512bw();
 bool cpu_has_avx512vbmi();
 // The above and VBMI2 (byte compression).
 bool cpu_has_avx512vbmi2();
+// AVX-512 F, BW and VL, and the Galois-field byte affines.
+bool cpu_has_avx512gfni();
+
+// The last cache level one core sees, in bytes (sysfs, else 32 MiB).
+uint64_t core_cache_bytes();
 
 }  // namespace kavrel::brdctl

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "brdctl/core/vector_kernels.h"
+
 namespace kavrel::brdctl {
 
 struct TextMasks {
@@ -48,7 +50,7 @@ inline uint64_t unsimple_characters(const TextMasks& cur, const TextMasks& next,
     return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
 }
 
-enum class TextKernel { kPortable, kAvx2, kAvx512 };
+using TextKernel = VectorKernel;
 
 class TextClassifier {
 public:

@@ -3,6 +3,7 @@
 // chunk the input describes: where it takes the layout, the same counts,
 // phase and samples, and nothing written outside any channel's share.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "brdctl/adc/adc_state.h"
@@ -92,12 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint16_t table[65536];
     brdctl::SlotPlan plan;
     if (!brdctl::prepare_slot_delivery(r, pattern, step, table, plan)) return 0;
-    for (const bool vector : {true, false}) {
-        plan.vector = vector;
+    using brdctl::VectorKernel;
+    // The widest kernels, and whether the targets are written past the cache.
+    const std::pair<VectorKernel, bool> kernels[] = {
+        {VectorKernel::kAvx512, false}, {VectorKernel::kAvx512, true}, {VectorKernel::kAvx2, false},
+        {VectorKernel::kPortable, false}};
+    for (const auto& [widest, past_cache] : kernels) {
+        plan.kernel = widest;
         Delivered got;
         brdctl::BoardRecord one_pass = r;
         got.placed = brdctl::slot_layout_counts(plan, one_pass, raw.size() / 2, got.phase);
-        brdctl::slot_deliver(plan, raw, targets_in(got, one_pass, stride, trim));
+        brdctl::ChunkTargets targets = targets_in(got, one_pass, stride, trim);
+        targets.past_cache = past_cache;
+        brdctl::slot_deliver(plan, raw, targets);
         fuzz::check(got == want);
     }
     return 0;

@@ -18,13 +18,13 @@ struct Delivered {
     int32_t phase = 0;
 };
 
-// A fast delivery, with the vector kernels or without, left what the plain
-// one did.
-inline void expect_same_delivery(const Delivered& got, const Delivered& want, bool vector) {
+// A fast delivery, by the kernels `kernels` names, left what the plain one
+// did.
+inline void expect_same_delivery(const Delivered& got, const Delivered& want, const char* kernels) {
     EXPECT_EQ(got.placed, want.placed);
     EXPECT_EQ(got.counts, want.counts);
     EXPECT_EQ(got.phase, want.phase);
-    ASSERT_TRUE(got.storage == want.storage) << (vector ? "vector" : "portable");
+    ASSERT_TRUE(got.storage == want.storage) << kernels;
 }
 
 }  // namespace kavrel::test

@@ -128,7 +128,7 @@ TEST_P(FastDelivery, MatchesPlainUnpackingForEveryLayoutAndStep) {
                 const Delivered want = reference(r, layout, raw, step, stride, trim);
                 for (bool vector : {true, false}) {
                     const Delivered got = fast(r, layout, raw, step, stride, trim, vector);
-                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, vector));
+                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, vector ? "vector" : "portable"));
                 }
             }
         }

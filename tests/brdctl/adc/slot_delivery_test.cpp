@@ -1,6 +1,6 @@
 // The one-pass slot delivery against the plain de-interleave and copy it
 // replaces, over a table of layouts x steps x chunk sizes x trims, with the
-// vector kernels and without: same counts, same phase, same samples,
+// AVX-512, AVX2 and portable kernels: same counts, same phase, same samples,
 // nothing written beyond any channel's share.
 #include <gtest/gtest.h>
 
@@ -73,6 +73,19 @@ const Layout kLayouts[] = {
     {"ten slots of three channels", 3, {1, 1, 1, 1, 1, 2, 2, 2, 3, 3}},
 };
 
+// Each kernel set the CPU has (those it lacks fall back to the next), and
+// targets written past the cache (by whole lines, whatever the target's
+// offset in its first line).
+struct Kernels {
+    brdctl::VectorKernel widest;
+    bool past_cache;
+    const char* name;
+};
+const Kernels kKernels[] = {{brdctl::VectorKernel::kAvx512, false, "AVX-512"},
+                            {brdctl::VectorKernel::kAvx512, true, "AVX-512 past the cache"},
+                            {brdctl::VectorKernel::kAvx2, false, "AVX2"},
+                            {brdctl::VectorKernel::kPortable, false, "portable"}};
+
 // Deliveries start at a pattern phase other than the first.
 constexpr int32_t kStartPhase = 3;
 
@@ -101,17 +114,19 @@ Delivered reference(BoardRecord r, const Layout& layout, std::span<const uint8_t
 }
 
 Delivered one_pass(BoardRecord r, const Layout& layout, std::span<const uint8_t> raw, const brdctl::SampleStep& step,
-                   size_t stride, uint32_t trim, bool vector) {
+                   size_t stride, uint32_t trim, const Kernels& kernels) {
     Delivered d;
     d.phase = kStartPhase;
     d.storage.assign(stride * layout.channels + kGuardWords, kGuard);
     static uint16_t table[65536];
     brdctl::SlotPlan plan;
     EXPECT_TRUE(brdctl::prepare_slot_delivery(r, layout.pattern, step, table, plan));
-    plan.vector = vector;
+    plan.kernel = kernels.widest;
     d.placed = brdctl::slot_layout_counts(plan, r, raw.size() / 2, d.phase);
     d.counts.assign(r.chunk_channel_samples, r.chunk_channel_samples + brdctl::kChannelSlots);
-    brdctl::slot_deliver(plan, raw, targets_in(d, r, stride, trim));
+    brdctl::ChunkTargets targets = targets_in(d, r, stride, trim);
+    targets.past_cache = kernels.past_cache;
+    brdctl::slot_deliver(plan, raw, targets);
     return d;
 }
 
@@ -142,9 +157,9 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
                 SCOPED_TRACE(std::string(layout.name) + ", " + s.name + ", " + std::to_string(words) + " words, trim " +
                              std::to_string(trim));
                 const Delivered want = reference(r, layout, raw, step, stride, trim);
-                for (bool vector : {true, false}) {
-                    const Delivered got = one_pass(r, layout, raw, step, stride, trim, vector);
-                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, vector));
+                for (const Kernels& kernels : kKernels) {
+                    const Delivered got = one_pass(r, layout, raw, step, stride, trim, kernels);
+                    ASSERT_NO_FATAL_FAILURE(expect_same_delivery(got, want, kernels.name));
                 }
             }
         }

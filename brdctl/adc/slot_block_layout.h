@@ -1,0 +1,30 @@
+// What the block path's kernels share: the rows turned at a time, the
+// scratch area a block is turned into, and the AVX-512 form of the loop.
+#pragma once
+
+#include <cstdint>
+
+#include "brdctl/adc/delivery.h"
+#include "brdctl/adc/slot_delivery.h"
+
+namespace kavrel::brdctl {
+
+// Rows turned at a time: 128 give each channel's target whole cache lines
+// in a row (with 32 channels of one slot, 32 rows left each target a line
+// at a time, and the targets' lines crowded out one another).
+inline constexpr uint64_t kSlotBlockRows = 128;
+inline constexpr uint32_t kGroupSlots = 8;
+inline constexpr uint32_t kMaxBlockSlots = kMaxRowSlots / kGroupSlots * kGroupSlots;
+
+// Slot s of the block's rows at words[s * kSlotBlockRows].
+struct alignas(64) SlotScratch {
+    uint16_t words[kMaxBlockSlots * kSlotBlockRows];
+};
+
+// Blocks 0..blocks-1 of a plan whose rows hold a multiple of eight slots and
+// whose step is folded; channel i takes its first channel_blocks[i]. Needs
+// cpu_has_avx512gfni().
+void deliver_blocks_avx512(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
+                           const ChunkTargets& targets);
+
+}  // namespace kavrel::brdctl

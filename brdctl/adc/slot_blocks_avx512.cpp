@@ -1,0 +1,321 @@
+// The block path in 512-bit registers. A block is turned eight slots by 32
+// rows at a time (rows i, i+8, i+16 and i+24 in the four lanes of register
+// i, so that in-lane transposes leave each slot's 32 rows in order), the
+// bit reversal is one Galois-field affine and a byte swap, and the step's
+// mask and flip are one ternary operation. Channels of 2, 4 or 8 places
+// zip their slots with two-source permutes; others turn their slots back
+// to rows eight places at a time.
+#include <algorithm>
+#include <array>
+
+#include "brdctl/adc/slot_block_layout.h"
+#include "brdctl/core/vector_kernels.h"
+
+#ifdef KAVREL_VECTOR_KERNELS
+
+namespace kavrel::brdctl {
+
+namespace {
+
+KAVREL_VECTOR_CODE_BEGIN
+
+// Rows of one slot in a register.
+constexpr uint32_t kSpanRows = 32;
+constexpr uint32_t kSpans = kSlotBlockRows / kSpanRows;
+
+struct WideStep {
+    __m512i and_mask, xor_mask;
+    bool reverse, right;
+    __m128i drop;   // 16 - bits, after the reversal of 16
+    __m128i count;  // the shift
+};
+
+KAVREL_AVX512GFNI WideStep wide_step(const WordStep& w) {
+    WideStep s;
+    s.and_mask = _mm512_set1_epi16(static_cast<short>(w.and_mask));
+    s.xor_mask = _mm512_set1_epi16(static_cast<short>(w.xor_mask));
+    s.reverse = w.reverse;
+    s.right = w.shift >= 0;
+    s.drop = _mm_cvtsi32_si128(16 - w.bits);
+    s.count = _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift);
+    return s;
+}
+
+alignas(16) constexpr uint8_t kSwapBytes[16] = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+// The affine matrix whose product takes a byte's bits in reverse order.
+constexpr long long kReverseByteBits = 0x8040201008040201;
+
+KAVREL_AVX512GFNI inline __m512i reverse_words(__m512i v) {
+    const __m512i swap = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kSwapBytes)));
+    v = _mm512_gf2p8affine_epi64_epi8(v, _mm512_set1_epi64(kReverseByteBits), 0);
+    return _mm512_shuffle_epi8(v, swap);
+}
+
+template <bool kShifts>
+KAVREL_AVX512GFNI inline __m512i apply_step(__m512i v, const WideStep& s) {
+    if constexpr (kShifts) {
+        if (s.reverse) v = _mm512_srl_epi16(reverse_words(v), s.drop);
+        v = s.right ? _mm512_srl_epi16(v, s.count) : _mm512_sll_epi16(v, s.count);
+    }
+    // (v & and_mask) ^ xor_mask
+    return _mm512_ternarylogic_epi32(v, s.and_mask, s.xor_mask, 0x6A);
+}
+
+// Words 0..7 of rows i, i+8, i+16 and i+24 in the four lanes of x[i]; three
+// rounds of in-lane unpacks leave slot k of rows 0..31 in x[k].
+KAVREL_AVX512GFNI inline void transpose_8x32(__m512i x[8]) {
+    __m512i t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm512_unpacklo_epi16(x[2 * i], x[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_epi16(x[2 * i], x[2 * i + 1]);
+    }
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            u[4 * i + 2 * j] = _mm512_unpacklo_epi32(t[4 * i + j], t[4 * i + j + 2]);
+            u[4 * i + 2 * j + 1] = _mm512_unpackhi_epi32(t[4 * i + j], t[4 * i + j + 2]);
+        }
+    for (int k = 0; k < 4; ++k) {
+        x[2 * k] = _mm512_unpacklo_epi64(u[k], u[k + 4]);
+        x[2 * k + 1] = _mm512_unpackhi_epi64(u[k], u[k + 4]);
+    }
+}
+
+// 16 bytes at `at` and at three further steps of `stride`, in lanes 0..3.
+KAVREL_AVX512GFNI inline __m512i load_lanes(const uint8_t* at, size_t stride) {
+    const auto piece = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i * stride)); };
+    __m512i v = _mm512_castsi128_si512(piece(0));
+    v = _mm512_inserti32x4(v, piece(1), 1);
+    v = _mm512_inserti32x4(v, piece(2), 2);
+    return _mm512_inserti32x4(v, piece(3), 3);
+}
+
+template <bool kShifts>
+KAVREL_AVX512GFNI void turn_block(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
+    const size_t row_bytes = 2 * size_t{row_words};
+    for (uint32_t g = 0; g < row_words / kGroupSlots; ++g)
+        for (uint32_t h = 0; h < kSpans; ++h) {
+            const uint8_t* at = rows + kSpanRows * h * row_bytes + 2 * kGroupSlots * g;
+            __m512i x[8];
+            for (int i = 0; i < 8; ++i) x[i] = apply_step<kShifts>(load_lanes(at + i * row_bytes, 8 * row_bytes), s);
+            transpose_8x32(x);
+            uint16_t* slots = scratch + kGroupSlots * g * kSlotBlockRows + kSpanRows * h;
+            for (int k = 0; k < 8; ++k) _mm512_store_si512(slots + k * kSlotBlockRows, x[k]);
+        }
+}
+
+// Element i of zip(a, b): element i / 2 of a (i even) or of b (i odd),
+// counted from the upper half of each for kHigh.
+template <class Element, bool kHigh>
+struct ZipIndex {
+    static constexpr size_t kCount = 64 / sizeof(Element);
+    alignas(64) static constexpr std::array<Element, kCount> kValues = [] {
+        std::array<Element, kCount> v{};
+        for (size_t i = 0; i < kCount; ++i)
+            v[i] = static_cast<Element>((i % 2 ? kCount : 0) + i / 2 + (kHigh ? kCount / 2 : 0));
+        return v;
+    }();
+};
+
+template <class Element, bool kHigh>
+KAVREL_AVX512GFNI inline __m512i zip(__m512i a, __m512i b) {
+    const __m512i index = _mm512_load_si512(ZipIndex<Element, kHigh>::kValues.data());
+    if constexpr (sizeof(Element) == 2) return _mm512_permutex2var_epi16(a, index, b);
+    if constexpr (sizeof(Element) == 4) return _mm512_permutex2var_epi32(a, index, b);
+    if constexpr (sizeof(Element) == 8) return _mm512_permutex2var_epi64(a, index, b);
+}
+
+// v holds groups of kGroup slots, each as kGroup registers of its rows in
+// order (a row's slots side by side); neighbouring groups are joined into
+// groups of twice the slots, whose rows (of Element width) interleave.
+template <class Element, int P, int kGroup>
+KAVREL_AVX512GFNI inline void zip_round(__m512i (&v)[P]) {
+    __m512i out[P];
+    for (int k = 0; k < P / (2 * kGroup); ++k)
+        for (int j = 0; j < kGroup; ++j) {
+            const __m512i a = v[2 * k * kGroup + j], b = v[(2 * k + 1) * kGroup + j];
+            out[2 * k * kGroup + 2 * j] = zip<Element, false>(a, b);
+            out[2 * k * kGroup + 2 * j + 1] = zip<Element, true>(a, b);
+        }
+    for (int p = 0; p < P; ++p) v[p] = out[p];
+}
+
+// Where a channel's vectors go, in order: stored as they come.
+struct PlainSink {
+    uint16_t* out;
+    KAVREL_AVX512GFNI void put(__m512i v) {
+        _mm512_storeu_si512(out, v);
+        out += kSpanRows;
+    }
+};
+
+// Or in whole cache lines past the cache, for targets that will not be
+// read before they would have left it: each line joins the end of one
+// vector and the start of the next, shifted by the target's offset in its
+// first line; the part lines at either end are plain stores.
+class LineSink {
+public:
+    KAVREL_AVX512GFNI void start(uint16_t* out) {
+        shift_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out) % 64 / 2);
+        line_ = out;
+        first_ = true;
+        // Line word i: word i + 32 - shift of (carry, next).
+        alignas(64) uint16_t index[kSpanRows];
+        for (uint32_t i = 0; i < kSpanRows; ++i) index[i] = static_cast<uint16_t>(i + kSpanRows - shift_);
+        index_ = _mm512_load_si512(index);
+    }
+    KAVREL_AVX512GFNI void put(__m512i v) {
+        if (shift_ == 0) {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(line_), v);
+        } else if (first_) {
+            _mm512_mask_storeu_epi16(line_, (__mmask32{1} << (kSpanRows - shift_)) - 1, v);
+            line_ -= shift_;
+            first_ = false;
+        } else {
+            _mm512_stream_si512(reinterpret_cast<__m512i*>(line_), _mm512_permutex2var_epi16(carry_, index_, v));
+        }
+        carry_ = v;
+        line_ += kSpanRows;
+    }
+    KAVREL_AVX512GFNI void finish() {
+        if (shift_ != 0 && !first_)
+            _mm512_mask_storeu_epi16(line_, (__mmask32{1} << shift_) - 1,
+                                     _mm512_permutex2var_epi16(carry_, index_, _mm512_setzero_si512()));
+    }
+
+private:
+    uint16_t* line_ = nullptr;  // where the next line starts
+    uint32_t shift_ = 0;        // words of the first line before the target
+    bool first_ = true;
+    __m512i carry_, index_;
+};
+
+// One channel of P places (2, 4 or 8): each span's slots zipped into rows.
+template <int P, class Sink>
+KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& out) {
+    for (uint32_t h = 0; h < kSpans; ++h) {
+        __m512i v[P];
+        for (int p = 0; p < P; ++p) v[p] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
+        zip_round<uint16_t, P, 1>(v);
+        if constexpr (P >= 4) zip_round<uint32_t, P, 2>(v);
+        if constexpr (P >= 8) zip_round<uint64_t, P, 4>(v);
+        for (int p = 0; p < P; ++p) out.put(v[p]);
+    }
+}
+
+// Rows 8J.. of a span, turned back in x[k] (lane J: row 8J + k, places
+// 8g..8g+7), each stored at its place.
+template <int J, bool kCut>
+KAVREL_AVX512GFNI inline void store_lane_rows(const __m512i (&x)[8], uint32_t g, uint32_t places, uint32_t first_row,
+                                              uint16_t* out) {
+    const uint32_t cut = static_cast<uint32_t>(kSlotBlockRows) * places;
+    for (uint32_t k = 0; k < 8; ++k) {
+        const __m128i v = _mm512_extracti32x4_epi32(x[k], J);
+        const uint32_t at = (first_row + 8 * J + k) * places + 8 * g;
+        if (!kCut || at + 8 <= cut)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+        else
+            _mm_mask_storeu_epi16(out + at, static_cast<__mmask8>((1u << (cut - at)) - 1), v);
+    }
+}
+
+// Any other count of places: the channel's slots turned back to rows eight
+// places at a time, and each row's eight words stored at its place. A row's
+// last group leaves words past the row's share; the groups go from the last
+// down and the rows rise, so the next row's first group overwrites them
+// later. In the channel's last block (kCut) they are cut at the block's end.
+template <bool kCut>
+KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+    const uint32_t places = ch.places;
+    for (uint32_t h = 0; h < kSpans; ++h)
+        for (uint32_t g = (places + 7) / 8; g-- > 0;) {
+            __m512i x[8];
+            for (uint32_t k = 0; k < 8; ++k) {
+                const uint32_t p = std::min(8 * g + k, places - 1);
+                x[k] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
+            }
+            transpose_8x32(x);
+            const uint32_t first = kSpanRows * h;
+            store_lane_rows<0, kCut>(x, g, places, first, out);
+            store_lane_rows<1, kCut>(x, g, places, first, out);
+            store_lane_rows<2, kCut>(x, g, places, first, out);
+            store_lane_rows<3, kCut>(x, g, places, first, out);
+        }
+}
+
+// Channels of 1, 2, 4 or 8 places go to their sinks, others as rows.
+template <class Sink>
+KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
+                                   const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+    for (int i = 0; i < plan.channel_count; ++i) {
+        if (block >= channel_blocks[i]) continue;
+        const SlotPlan::Channel& ch = plan.channels[i];
+        Sink& sink = sinks[i];
+        switch (ch.places) {
+        case 1: {
+            const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
+            for (uint32_t h = 0; h < kSpans; ++h) sink.put(_mm512_load_si512(slot + kSpanRows * h));
+            break;
+        }
+        case 2: share_zipped<2>(ch, scratch, sink); break;
+        case 4: share_zipped<4>(ch, scratch, sink); break;
+        case 8: share_zipped<8>(ch, scratch, sink); break;
+        default: {
+            uint16_t* out = t.channel[ch.index] + block * kSlotBlockRows * ch.places;
+            if (block + 1 < channel_blocks[i])
+                share_rows<false>(ch, scratch, out);
+            else
+                share_rows<true>(ch, scratch, out);
+            break;
+        }
+        }
+    }
+}
+
+template <bool kShifts, class Sink>
+KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
+                               const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+    SlotScratch scratch;
+    const WideStep s = wide_step(plan.word_step);
+    const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
+    for (uint64_t b = 0; b < blocks; ++b) {
+        turn_block<kShifts>(raw + b * block_bytes, plan.row_words, s, scratch.words);
+        share_block(plan, scratch.words, b, channel_blocks, t, sinks);
+    }
+}
+
+template <class Sink>
+KAVREL_AVX512GFNI void deliver_to(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
+                                  const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+    const WordStep& w = plan.word_step;
+    if (w.reverse || w.shift != 0)
+        deliver<true>(plan, raw, blocks, channel_blocks, t, sinks);
+    else
+        deliver<false>(plan, raw, blocks, channel_blocks, t, sinks);
+}
+
+KAVREL_AVX512GFNI void deliver_past_cache(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
+                                          const uint64_t* channel_blocks, const ChunkTargets& t) {
+    LineSink sinks[kMaxCaptureChannels];
+    for (int i = 0; i < plan.channel_count; ++i) sinks[i].start(t.channel[plan.channels[i].index]);
+    deliver_to(plan, raw, blocks, channel_blocks, t, sinks);
+    for (int i = 0; i < plan.channel_count; ++i)
+        if (channel_blocks[i] > 0) sinks[i].finish();
+    // The line stores are weakly ordered: all of them land before the caller reads.
+    _mm_sfence();
+}
+
+KAVREL_VECTOR_CODE_END
+
+}  // namespace
+
+void deliver_blocks_avx512(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
+                           const ChunkTargets& t) {
+    if (t.past_cache) return deliver_past_cache(plan, raw, blocks, channel_blocks, t);
+    PlainSink sinks[kMaxCaptureChannels];
+    for (int i = 0; i < plan.channel_count; ++i) sinks[i].out = t.channel[plan.channels[i].index];
+    deliver_to(plan, raw, blocks, channel_blocks, t, sinks);
+}
+
+}  // namespace kavrel::brdctl
+
+#endif
