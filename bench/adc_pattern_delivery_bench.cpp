@@ -116,7 +116,7 @@ const bool kRegistered = [] {
                     (std::string("BM_SlotDelivery/") + l.name + "/" + s.name + (past_cache ? "/past_cache" : "")).c_str(),
                     [&l, &s, past_cache](benchmark::State& st) { BM_SlotDelivery(st, l, s, past_cache); })
                     ->UseManualTime()
-                    ->MinTime(0.2);
+                    ->MinTime(0.05);
     return true;
 }();
 

@@ -4,7 +4,8 @@
 // bit reversal is one Galois-field affine and a byte swap, and the step's
 // mask and flip are one ternary operation. Channels of 2, 4 or 8 places
 // zip their slots with two-source permutes; others turn their slots back
-// to rows eight places at a time.
+// to rows eight places at a time. Every channel's share leaves in whole
+// vectors, so that a target written past the cache takes whole lines.
 #include <algorithm>
 #include <array>
 
@@ -203,30 +204,24 @@ KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t*
 }
 
 // Rows 8J.. of a span, turned back in x[k] (lane J: row 8J + k, places
-// 8g..8g+7), each stored at its place.
-template <int J, bool kCut>
-KAVREL_AVX512GFNI inline void store_lane_rows(const __m512i (&x)[8], uint32_t g, uint32_t places, uint32_t first_row,
-                                              uint16_t* out) {
-    const uint32_t cut = static_cast<uint32_t>(kSlotBlockRows) * places;
-    for (uint32_t k = 0; k < 8; ++k) {
-        const __m128i v = _mm512_extracti32x4_epi32(x[k], J);
-        const uint32_t at = (first_row + 8 * J + k) * places + 8 * g;
-        if (!kCut || at + 8 <= cut)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
-        else
-            _mm_mask_storeu_epi16(out + at, static_cast<__mmask8>((1u << (cut - at)) - 1), v);
-    }
+// 8g..8g+7), each stored at its place in `rows`.
+template <int J>
+KAVREL_AVX512GFNI inline void store_lane_rows(const __m512i (&x)[8], uint32_t g, uint32_t places, uint16_t* rows) {
+    for (uint32_t k = 0; k < 8; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (8 * J + k) * places + 8 * g),
+                         _mm512_extracti32x4_epi32(x[k], J));
 }
 
-// Any other count of places: the channel's slots turned back to rows eight
-// places at a time, and each row's eight words stored at its place. A row's
-// last group leaves words past the row's share; the groups go from the last
-// down and the rows rise, so the next row's first group overwrites them
-// later. In the channel's last block (kCut) they are cut at the block's end.
-template <bool kCut>
-KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, uint16_t* out) {
+// Any other count of places: each span's slots turned back to rows eight
+// places at a time into a staging area in the first cache level, which
+// then leaves in whole vectors. A row's last group leaves words past the
+// row's share; the groups go from the last down and the rows rise, so the
+// next row's first group overwrites them later.
+template <class Sink>
+KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
+    alignas(64) uint16_t rows[kSpanRows * kMaxBlockSlots + 8];
     const uint32_t places = ch.places;
-    for (uint32_t h = 0; h < kSpans; ++h)
+    for (uint32_t h = 0; h < kSpans; ++h) {
         for (uint32_t g = (places + 7) / 8; g-- > 0;) {
             __m512i x[8];
             for (uint32_t k = 0; k < 8; ++k) {
@@ -234,18 +229,19 @@ KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* s
                 x[k] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
             }
             transpose_8x32(x);
-            const uint32_t first = kSpanRows * h;
-            store_lane_rows<0, kCut>(x, g, places, first, out);
-            store_lane_rows<1, kCut>(x, g, places, first, out);
-            store_lane_rows<2, kCut>(x, g, places, first, out);
-            store_lane_rows<3, kCut>(x, g, places, first, out);
+            store_lane_rows<0>(x, g, places, rows);
+            store_lane_rows<1>(x, g, places, rows);
+            store_lane_rows<2>(x, g, places, rows);
+            store_lane_rows<3>(x, g, places, rows);
         }
+        for (uint32_t p = 0; p < places; ++p) sink.put(_mm512_load_si512(rows + kSpanRows * p));
+    }
 }
 
-// Channels of 1, 2, 4 or 8 places go to their sinks, others as rows.
+// Each channel's share of the block, to its sink.
 template <class Sink>
 KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
-                                   const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+                                   const uint64_t* channel_blocks, Sink* sinks) {
     for (int i = 0; i < plan.channel_count; ++i) {
         if (block >= channel_blocks[i]) continue;
         const SlotPlan::Channel& ch = plan.channels[i];
@@ -259,45 +255,38 @@ KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch
         case 2: share_zipped<2>(ch, scratch, sink); break;
         case 4: share_zipped<4>(ch, scratch, sink); break;
         case 8: share_zipped<8>(ch, scratch, sink); break;
-        default: {
-            uint16_t* out = t.channel[ch.index] + block * kSlotBlockRows * ch.places;
-            if (block + 1 < channel_blocks[i])
-                share_rows<false>(ch, scratch, out);
-            else
-                share_rows<true>(ch, scratch, out);
-            break;
-        }
+        default: share_rows(ch, scratch, sink); break;
         }
     }
 }
 
 template <bool kShifts, class Sink>
 KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
-                               const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+                               const uint64_t* channel_blocks, Sink* sinks) {
     SlotScratch scratch;
     const WideStep s = wide_step(plan.word_step);
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
         turn_block<kShifts>(raw + b * block_bytes, plan.row_words, s, scratch.words);
-        share_block(plan, scratch.words, b, channel_blocks, t, sinks);
+        share_block(plan, scratch.words, b, channel_blocks, sinks);
     }
 }
 
 template <class Sink>
 KAVREL_AVX512GFNI void deliver_to(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
-                                  const uint64_t* channel_blocks, const ChunkTargets& t, Sink* sinks) {
+                                  const uint64_t* channel_blocks, Sink* sinks) {
     const WordStep& w = plan.word_step;
     if (w.reverse || w.shift != 0)
-        deliver<true>(plan, raw, blocks, channel_blocks, t, sinks);
+        deliver<true>(plan, raw, blocks, channel_blocks, sinks);
     else
-        deliver<false>(plan, raw, blocks, channel_blocks, t, sinks);
+        deliver<false>(plan, raw, blocks, channel_blocks, sinks);
 }
 
 KAVREL_AVX512GFNI void deliver_past_cache(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                           const uint64_t* channel_blocks, const ChunkTargets& t) {
     LineSink sinks[kMaxCaptureChannels];
     for (int i = 0; i < plan.channel_count; ++i) sinks[i].start(t.channel[plan.channels[i].index]);
-    deliver_to(plan, raw, blocks, channel_blocks, t, sinks);
+    deliver_to(plan, raw, blocks, channel_blocks, sinks);
     for (int i = 0; i < plan.channel_count; ++i)
         if (channel_blocks[i] > 0) sinks[i].finish();
     // The line stores are weakly ordered: all of them land before the caller reads.
@@ -313,7 +302,7 @@ void deliver_blocks_avx512(const SlotPlan& plan, const uint8_t* raw, uint64_t bl
     if (t.past_cache) return deliver_past_cache(plan, raw, blocks, channel_blocks, t);
     PlainSink sinks[kMaxCaptureChannels];
     for (int i = 0; i < plan.channel_count; ++i) sinks[i].out = t.channel[plan.channels[i].index];
-    deliver_to(plan, raw, blocks, channel_blocks, t, sinks);
+    deliver_to(plan, raw, blocks, channel_blocks, sinks);
 }
 
 }  // namespace kavrel::brdctl
