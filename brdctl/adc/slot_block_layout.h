@@ -6,6 +6,7 @@
 
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/slot_delivery.h"
+#include "brdctl/core/vector_kernels.h"
 
 namespace kavrel::brdctl {
 
@@ -20,6 +21,23 @@ inline constexpr uint32_t kMaxBlockSlots = kMaxRowSlots / kGroupSlots * kGroupSl
 struct alignas(64) SlotScratch {
     uint16_t words[kMaxBlockSlots * kSlotBlockRows];
 };
+
+#ifdef KAVREL_VECTOR_KERNELS
+
+// A folded step's reversal and shift as the vector kernels' shifts take
+// them; the kernels add the mask and flip at their width.
+struct StepShifts {
+    bool reverse, right;
+    __m128i drop;   // 16 - bits, after the reversal of 16
+    __m128i count;  // the shift
+};
+
+inline StepShifts step_shifts(const WordStep& w) {
+    return {w.reverse, w.shift >= 0, _mm_cvtsi32_si128(16 - w.bits),
+            _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift)};
+}
+
+#endif
 
 // Blocks 0..blocks-1 of a plan whose rows hold a multiple of eight slots and
 // whose step is folded; channel i takes its first channel_blocks[i]. Needs

@@ -47,20 +47,12 @@ KAVREL_VECTOR_CODE_BEGIN
 
 struct VectorStep {
     __m256i and_mask, xor_mask;
-    bool reverse, right;
-    __m128i drop;   // 16 - bits, after the reversal of 16
-    __m128i count;  // the shift
+    StepShifts shifts;
 };
 
 KAVREL_AVX2 VectorStep vector_step(const WordStep& w) {
-    VectorStep s;
-    s.and_mask = _mm256_set1_epi16(static_cast<short>(w.and_mask));
-    s.xor_mask = _mm256_set1_epi16(static_cast<short>(w.xor_mask));
-    s.reverse = w.reverse;
-    s.right = w.shift >= 0;
-    s.drop = _mm_cvtsi32_si128(16 - w.bits);
-    s.count = _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift);
-    return s;
+    return {_mm256_set1_epi16(static_cast<short>(w.and_mask)), _mm256_set1_epi16(static_cast<short>(w.xor_mask)),
+            step_shifts(w)};
 }
 
 // Per lane: a nibble reversed, in the high or the low half of a byte; the
@@ -89,8 +81,8 @@ KAVREL_AVX2 inline __m256i reverse_words(__m256i v) {
 template <bool kShifts>
 KAVREL_AVX2 inline __m256i apply_step(__m256i v, const VectorStep& s) {
     if constexpr (kShifts) {
-        if (s.reverse) v = _mm256_srl_epi16(reverse_words(v), s.drop);
-        v = s.right ? _mm256_srl_epi16(v, s.count) : _mm256_sll_epi16(v, s.count);
+        if (s.shifts.reverse) v = _mm256_srl_epi16(reverse_words(v), s.shifts.drop);
+        v = s.shifts.right ? _mm256_srl_epi16(v, s.shifts.count) : _mm256_sll_epi16(v, s.shifts.count);
     }
     return _mm256_xor_si256(_mm256_and_si256(v, s.and_mask), s.xor_mask);
 }

@@ -26,20 +26,12 @@ constexpr uint32_t kSpans = kSlotBlockRows / kSpanRows;
 
 struct WideStep {
     __m512i and_mask, xor_mask;
-    bool reverse, right;
-    __m128i drop;   // 16 - bits, after the reversal of 16
-    __m128i count;  // the shift
+    StepShifts shifts;
 };
 
 KAVREL_AVX512GFNI WideStep wide_step(const WordStep& w) {
-    WideStep s;
-    s.and_mask = _mm512_set1_epi16(static_cast<short>(w.and_mask));
-    s.xor_mask = _mm512_set1_epi16(static_cast<short>(w.xor_mask));
-    s.reverse = w.reverse;
-    s.right = w.shift >= 0;
-    s.drop = _mm_cvtsi32_si128(16 - w.bits);
-    s.count = _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift);
-    return s;
+    return {_mm512_set1_epi16(static_cast<short>(w.and_mask)), _mm512_set1_epi16(static_cast<short>(w.xor_mask)),
+            step_shifts(w)};
 }
 
 alignas(16) constexpr uint8_t kSwapBytes[16] = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
@@ -55,8 +47,8 @@ KAVREL_AVX512GFNI inline __m512i reverse_words(__m512i v) {
 template <bool kShifts>
 KAVREL_AVX512GFNI inline __m512i apply_step(__m512i v, const WideStep& s) {
     if constexpr (kShifts) {
-        if (s.reverse) v = _mm512_srl_epi16(reverse_words(v), s.drop);
-        v = s.right ? _mm512_srl_epi16(v, s.count) : _mm512_sll_epi16(v, s.count);
+        if (s.shifts.reverse) v = _mm512_srl_epi16(reverse_words(v), s.shifts.drop);
+        v = s.shifts.right ? _mm512_srl_epi16(v, s.shifts.count) : _mm512_sll_epi16(v, s.shifts.count);
     }
     // (v & and_mask) ^ xor_mask
     return _mm512_ternarylogic_epi32(v, s.and_mask, s.xor_mask, 0x6A);
