@@ -44,9 +44,21 @@ KAVREL_AVX512GFNI inline __m512i reverse_words(__m512i v) {
     return _mm512_shuffle_epi8(v, swap);
 }
 
-template <bool kShifts>
+// The step's forms, each with no more operations than it needs: with the
+// mask and flip alone, a shift one way, a full 16-bit reversal, or any.
+enum class StepShape { kMaskFlip, kRight, kLeft, kReverse, kAny };
+
+StepShape step_shape(const WordStep& w) {
+    if (!w.reverse) return w.shift == 0 ? StepShape::kMaskFlip : w.shift > 0 ? StepShape::kRight : StepShape::kLeft;
+    return w.shift == 0 && w.bits == 16 ? StepShape::kReverse : StepShape::kAny;
+}
+
+template <StepShape kShape>
 KAVREL_AVX512GFNI inline __m512i apply_step(__m512i v, const WideStep& s) {
-    if constexpr (kShifts) {
+    if constexpr (kShape == StepShape::kRight) v = _mm512_srl_epi16(v, s.shifts.count);
+    if constexpr (kShape == StepShape::kLeft) v = _mm512_sll_epi16(v, s.shifts.count);
+    if constexpr (kShape == StepShape::kReverse) v = reverse_words(v);
+    if constexpr (kShape == StepShape::kAny) {
         if (s.shifts.reverse) v = _mm512_srl_epi16(reverse_words(v), s.shifts.drop);
         v = s.shifts.right ? _mm512_srl_epi16(v, s.shifts.count) : _mm512_sll_epi16(v, s.shifts.count);
     }
@@ -82,52 +94,80 @@ KAVREL_AVX512GFNI inline __m512i load_lanes(const uint8_t* at, size_t stride) {
     return _mm512_inserti32x4(v, piece(3), 3);
 }
 
-template <bool kShifts>
-KAVREL_AVX512GFNI void turn_block(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
+// The scratch holds each span of a slot in quad order, row 4i+j at word
+// 8j+i: lane j holds rows j, j+4, ..., j+28. It is what the turn leaves when
+// register i holds rows 4i..4i+3, which a whole load gives for rows of
+// eight slots; and the turn back of eight such slots leaves rows 4i..4i+3
+// in register i again, row 4i+j in lane j.
+constexpr uint32_t quad_position(uint32_t row) { return 8 * (row % 4) + row / 4; }
+
+alignas(64) constexpr std::array<uint16_t, kSpanRows> kFromQuadOrder = [] {
+    std::array<uint16_t, kSpanRows> v{};
+    for (uint32_t r = 0; r < kSpanRows; ++r) v[r] = static_cast<uint16_t>(quad_position(r));
+    return v;
+}();
+
+template <StepShape kShape, bool kWholeRows>
+KAVREL_AVX512GFNI void turn_groups(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
     const size_t row_bytes = 2 * size_t{row_words};
     for (uint32_t g = 0; g < row_words / kGroupSlots; ++g)
         for (uint32_t h = 0; h < kSpans; ++h) {
             const uint8_t* at = rows + kSpanRows * h * row_bytes + 2 * kGroupSlots * g;
             __m512i x[8];
-            for (int i = 0; i < 8; ++i) x[i] = apply_step<kShifts>(load_lanes(at + i * row_bytes, 8 * row_bytes), s);
+            for (int i = 0; i < 8; ++i) {
+                const uint8_t* four_rows = at + 4 * i * row_bytes;
+                x[i] = apply_step<kShape>(kWholeRows ? _mm512_loadu_si512(four_rows) : load_lanes(four_rows, row_bytes), s);
+            }
             transpose_8x32(x);
             uint16_t* slots = scratch + kGroupSlots * g * kSlotBlockRows + kSpanRows * h;
             for (int k = 0; k < 8; ++k) _mm512_store_si512(slots + k * kSlotBlockRows, x[k]);
         }
 }
 
+template <StepShape kShape>
+KAVREL_AVX512GFNI void turn_block(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
+    if (row_words == kGroupSlots)
+        turn_groups<kShape, true>(rows, row_words, s, scratch);
+    else
+        turn_groups<kShape, false>(rows, row_words, s, scratch);
+}
+
 // Element i of zip(a, b): element i / 2 of a (i even) or of b (i odd),
-// counted from the upper half of each for kHigh.
-template <class Element, bool kHigh>
+// counted from the upper half of each for kHigh; of rows in quad order for
+// kQuads.
+template <class Element, bool kHigh, bool kQuads>
 struct ZipIndex {
-    static constexpr size_t kCount = 64 / sizeof(Element);
+    static constexpr uint32_t kCount = 64 / sizeof(Element);
     alignas(64) static constexpr std::array<Element, kCount> kValues = [] {
         std::array<Element, kCount> v{};
-        for (size_t i = 0; i < kCount; ++i)
-            v[i] = static_cast<Element>((i % 2 ? kCount : 0) + i / 2 + (kHigh ? kCount / 2 : 0));
+        for (uint32_t i = 0; i < kCount; ++i) {
+            const uint32_t element = i / 2 + (kHigh ? kCount / 2 : 0);
+            v[i] = static_cast<Element>((i % 2 ? kCount : 0) + (kQuads ? quad_position(element) : element));
+        }
         return v;
     }();
 };
 
-template <class Element, bool kHigh>
+template <class Element, bool kHigh, bool kQuads>
 KAVREL_AVX512GFNI inline __m512i zip(__m512i a, __m512i b) {
-    const __m512i index = _mm512_load_si512(ZipIndex<Element, kHigh>::kValues.data());
+    const __m512i index = _mm512_load_si512(ZipIndex<Element, kHigh, kQuads>::kValues.data());
     if constexpr (sizeof(Element) == 2) return _mm512_permutex2var_epi16(a, index, b);
     if constexpr (sizeof(Element) == 4) return _mm512_permutex2var_epi32(a, index, b);
     if constexpr (sizeof(Element) == 8) return _mm512_permutex2var_epi64(a, index, b);
 }
 
 // v holds groups of kGroup slots, each as kGroup registers of its rows in
-// order (a row's slots side by side); neighbouring groups are joined into
-// groups of twice the slots, whose rows (of Element width) interleave.
-template <class Element, int P, int kGroup>
+// order (a row's slots side by side; single slots in quad order, for
+// kQuads); neighbouring groups are joined into groups of twice the slots,
+// whose rows (of Element width) interleave.
+template <class Element, int P, int kGroup, bool kQuads = false>
 KAVREL_AVX512GFNI inline void zip_round(__m512i (&v)[P]) {
     __m512i out[P];
     for (int k = 0; k < P / (2 * kGroup); ++k)
         for (int j = 0; j < kGroup; ++j) {
             const __m512i a = v[2 * k * kGroup + j], b = v[(2 * k + 1) * kGroup + j];
-            out[2 * k * kGroup + 2 * j] = zip<Element, false>(a, b);
-            out[2 * k * kGroup + 2 * j + 1] = zip<Element, true>(a, b);
+            out[2 * k * kGroup + 2 * j] = zip<Element, false, kQuads>(a, b);
+            out[2 * k * kGroup + 2 * j + 1] = zip<Element, true, kQuads>(a, b);
         }
     for (int p = 0; p < P; ++p) v[p] = out[p];
 }
@@ -188,20 +228,90 @@ KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t*
     for (uint32_t h = 0; h < kSpans; ++h) {
         __m512i v[P];
         for (int p = 0; p < P; ++p) v[p] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
-        zip_round<uint16_t, P, 1>(v);
+        zip_round<uint16_t, P, 1, true>(v);
         if constexpr (P >= 4) zip_round<uint32_t, P, 2>(v);
         if constexpr (P >= 8) zip_round<uint64_t, P, 4>(v);
         for (int p = 0; p < P; ++p) out.put(v[p]);
     }
 }
 
-// Rows 8J.. of a span, turned back in x[k] (lane J: row 8J + k, places
-// 8g..8g+7), each stored at its place in `rows`.
+// Places 8g..8g+7 of span h's rows turned back: rows 4i..4i+3 in x[i]
+// (lane j: row 4i+j). Places past the channel's repeat its last.
+KAVREL_AVX512GFNI inline void turn_back(const SlotPlan::Channel& ch, const uint16_t* scratch, uint32_t h, uint32_t g,
+                                        __m512i (&x)[8]) {
+    for (uint32_t k = 0; k < 8; ++k) {
+        const uint32_t p = std::min(8 * g + k, ch.places - 1);
+        x[k] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
+    }
+    transpose_8x32(x);
+}
+
+// Fewer than eight places: each register's four rows compressed to their
+// places in a staging area in the first cache level, which then leaves in
+// whole vectors.
+template <class Sink>
+KAVREL_AVX512GFNI void share_few_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
+    alignas(64) uint16_t rows[kSpanRows * (kGroupSlots + 1)];
+    const uint32_t places = ch.places;
+    const auto keep = static_cast<__mmask32>(((1u << places) - 1) * 0x01010101u);
+    for (uint32_t h = 0; h < kSpans; ++h) {
+        __m512i x[8];
+        turn_back(ch, scratch, h, 0, x);
+        // Rising, so that each store's words past its rows are overwritten.
+        for (uint32_t i = 0; i < 8; ++i) _mm512_storeu_si512(rows + 4 * i * places, _mm512_maskz_compress_epi16(keep, x[i]));
+        for (uint32_t p = 0; p < places; ++p) sink.put(_mm512_load_si512(rows + kSpanRows * p));
+    }
+}
+
+// Which lanes of the M groups' registers make up vector n of four rows:
+// lane q holds sequence lane 4n+q, that is lane (4n+q)/M of group (4n+q)%M.
+template <int M>
+struct GroupAssembly {
+    struct Piece {
+        __mmask8 lanes;
+        alignas(64) int64_t index[8];
+    };
+    static constexpr std::array<std::array<Piece, M>, M> kPieces = [] {
+        std::array<std::array<Piece, M>, M> t{};
+        for (int n = 0; n < M; ++n)
+            for (int q = 0; q < 4; ++q) {
+                const int at = 4 * n + q;
+                Piece& piece = t[n][at % M];
+                piece.lanes = static_cast<__mmask8>(piece.lanes | 3 << (2 * q));
+                piece.index[2 * q] = 2 * (at / M);
+                piece.index[2 * q + 1] = 2 * (at / M) + 1;
+            }
+        return t;
+    }();
+};
+
+// 8M places: the rows leave straight from the M groups' registers, each
+// vector put together from the lanes that hold its rows.
+template <int M, class Sink>
+KAVREL_AVX512GFNI void share_group_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
+    for (uint32_t h = 0; h < kSpans; ++h) {
+        __m512i x[M][8];
+        for (int g = 0; g < M; ++g) turn_back(ch, scratch, h, static_cast<uint32_t>(g), x[g]);
+        for (int i = 0; i < 8; ++i)
+            for (int n = 0; n < M; ++n) {
+                __m512i v = _mm512_setzero_si512();
+                for (int g = 0; g < M; ++g) {
+                    const auto& piece = GroupAssembly<M>::kPieces[n][g];
+                    if (piece.lanes)
+                        v = _mm512_mask_permutexvar_epi64(v, piece.lanes, _mm512_load_si512(piece.index), x[g][i]);
+                }
+                sink.put(v);
+            }
+    }
+}
+
+// Rows 4i+J of a span, turned back in x[i] (lane J, places 8g..8g+7), each
+// stored at its place in `rows`.
 template <int J>
 KAVREL_AVX512GFNI inline void store_lane_rows(const __m512i (&x)[8], uint32_t g, uint32_t places, uint16_t* rows) {
-    for (uint32_t k = 0; k < 8; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (8 * J + k) * places + 8 * g),
-                         _mm512_extracti32x4_epi32(x[k], J));
+    for (uint32_t i = 0; i < 8; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + (4 * i + J) * places + 8 * g),
+                         _mm512_extracti32x4_epi32(x[i], J));
 }
 
 // Any other count of places: each span's slots turned back to rows eight
@@ -216,11 +326,7 @@ KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* s
     for (uint32_t h = 0; h < kSpans; ++h) {
         for (uint32_t g = (places + 7) / 8; g-- > 0;) {
             __m512i x[8];
-            for (uint32_t k = 0; k < 8; ++k) {
-                const uint32_t p = std::min(8 * g + k, places - 1);
-                x[k] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
-            }
-            transpose_8x32(x);
+            turn_back(ch, scratch, h, g, x);
             store_lane_rows<0>(x, g, places, rows);
             store_lane_rows<1>(x, g, places, rows);
             store_lane_rows<2>(x, g, places, rows);
@@ -241,25 +347,35 @@ KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch
         switch (ch.places) {
         case 1: {
             const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
-            for (uint32_t h = 0; h < kSpans; ++h) sink.put(_mm512_load_si512(slot + kSpanRows * h));
+            const __m512i order = _mm512_load_si512(kFromQuadOrder.data());
+            for (uint32_t h = 0; h < kSpans; ++h)
+                sink.put(_mm512_permutexvar_epi16(order, _mm512_load_si512(slot + kSpanRows * h)));
             break;
         }
         case 2: share_zipped<2>(ch, scratch, sink); break;
         case 4: share_zipped<4>(ch, scratch, sink); break;
         case 8: share_zipped<8>(ch, scratch, sink); break;
-        default: share_rows(ch, scratch, sink); break;
+        case 16: share_group_rows<2>(ch, scratch, sink); break;
+        case 24: share_group_rows<3>(ch, scratch, sink); break;
+        case 32: share_group_rows<4>(ch, scratch, sink); break;
+        default:
+            if (ch.places < kGroupSlots)
+                share_few_rows(ch, scratch, sink);
+            else
+                share_rows(ch, scratch, sink);
+            break;
         }
     }
 }
 
-template <bool kShifts, class Sink>
+template <StepShape kShape, class Sink>
 KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                const uint64_t* channel_blocks, Sink* sinks) {
     SlotScratch scratch;
     const WideStep s = wide_step(plan.word_step);
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
-        turn_block<kShifts>(raw + b * block_bytes, plan.row_words, s, scratch.words);
+        turn_block<kShape>(raw + b * block_bytes, plan.row_words, s, scratch.words);
         share_block(plan, scratch.words, b, channel_blocks, sinks);
     }
 }
@@ -267,11 +383,13 @@ KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_
 template <class Sink>
 KAVREL_AVX512GFNI void deliver_to(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                   const uint64_t* channel_blocks, Sink* sinks) {
-    const WordStep& w = plan.word_step;
-    if (w.reverse || w.shift != 0)
-        deliver<true>(plan, raw, blocks, channel_blocks, sinks);
-    else
-        deliver<false>(plan, raw, blocks, channel_blocks, sinks);
+    switch (step_shape(plan.word_step)) {
+    case StepShape::kMaskFlip: return deliver<StepShape::kMaskFlip>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kRight: return deliver<StepShape::kRight>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kLeft: return deliver<StepShape::kLeft>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kReverse: return deliver<StepShape::kReverse>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kAny: return deliver<StepShape::kAny>(plan, raw, blocks, channel_blocks, sinks);
+    }
 }
 
 KAVREL_AVX512GFNI void deliver_past_cache(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,

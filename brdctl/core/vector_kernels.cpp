@@ -31,7 +31,7 @@ bool cpu_has_avx512vbmi2() {
 }
 
 bool cpu_has_avx512gfni() {
-    static const bool has = cpu_has_avx512bw() && __builtin_cpu_supports("gfni");
+    static const bool has = cpu_has_avx512vbmi2() && __builtin_cpu_supports("gfni");
     return has;
 }
 

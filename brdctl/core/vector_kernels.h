@@ -10,7 +10,7 @@
 #define KAVREL_AVX512BW __attribute__((target("avx512f,avx512bw,avx512vl")))
 #define KAVREL_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi")))
 #define KAVREL_AVX512VBMI2 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
-#define KAVREL_AVX512GFNI __attribute__((target("avx512f,avx512bw,avx512vl,gfni")))
+#define KAVREL_AVX512GFNI __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,gfni")))
 #endif
 
 // GCC 12 takes the intrinsics' deliberately undefined pass-through operand
@@ -39,7 +39,7 @@ bool cpu_has_avx512bw();
 bool cpu_has_avx512vbmi();
 // The above and VBMI2 (byte compression).
 bool cpu_has_avx512vbmi2();
-// AVX-512 F, BW and VL, and the Galois-field byte affines.
+// The above and the Galois-field byte affines.
 bool cpu_has_avx512gfni();
 
 // The last cache level one core sees, in bytes (sysfs, else 32 MiB).

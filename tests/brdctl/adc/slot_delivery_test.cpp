@@ -71,6 +71,10 @@ const Layout kLayouts[] = {
     {"thirteen places of one channel", 2, {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1}},
     {"six slots, three of one channel", 3, {1, 1, 1, 2, 2, 3}},
     {"ten slots of three channels", 3, {1, 1, 1, 1, 1, 2, 2, 2, 3, 3}},
+    // Widened to 24, 16 and 8 places, and to 32 and 8: rows put together
+    // from several groups' registers.
+    {"seven slots, one zero", 3, {3, 1, 0, 2, 1, 3, 3}},
+    {"four places and one", 2, {1, 1, 1, 1, 2}},
 };
 
 // Each kernel set the CPU has (those it lacks fall back to the next), and
