@@ -4,6 +4,7 @@
 // nothing written beyond any channel's share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct Layout {
     const char* name;
     int channels;
     std::vector<int32_t> pattern;
+    std::vector<int32_t> slot_indexes = {};  // given explicitly, else in slot order
 };
 
 // Each slot twice in a row, or followed by `second`.
@@ -75,6 +77,8 @@ const Layout kLayouts[] = {
     // from several groups' registers.
     {"seven slots, one zero", 3, {3, 1, 0, 2, 1, 3, 3}},
     {"four places and one", 2, {1, 1, 1, 1, 2}},
+    // Places in another order than their slots.
+    {"six places out of order and two", 2, {1, 1, 1, 2, 1, 1, 2, 1}, {2, 1, 3, 1, 4, 6, 2, 5}},
 };
 
 // Each kernel set the CPU has (those it lacks fall back to the next), and
@@ -152,6 +156,7 @@ TEST_P(SlotDelivery, MatchesPlainDeinterleaveForEveryStepSizeAndTrim) {
             BoardRecord r{};
             r.numberofchannels = layout.channels;
             set_channel_pattern(r, layout.pattern);
+            std::copy(layout.slot_indexes.begin(), layout.slot_indexes.end(), r.channel_slot_index);
             r.lsb_msbfirst = s.reverse;
             r.numberofbits = s.reverse ? s.reversed_bits : 16;
             const brdctl::SampleStep step =
