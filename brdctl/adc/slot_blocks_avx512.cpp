@@ -8,6 +8,7 @@
 // vectors, so that a target written past the cache takes whole lines.
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "brdctl/adc/slot_block_layout.h"
 #include "brdctl/core/vector_kernels.h"
@@ -94,12 +95,25 @@ KAVREL_AVX512GFNI inline __m512i load_lanes(const uint8_t* at, size_t stride) {
     return _mm512_inserti32x4(v, piece(3), 3);
 }
 
-// The scratch holds each span of a slot in quad order, row 4i+j at word
-// 8j+i: lane j holds rows j, j+4, ..., j+28. It is what the turn leaves when
-// register i holds rows 4i..4i+3, which a whole load gives for rows of
-// eight slots; and the turn back of eight such slots leaves rows 4i..4i+3
-// in register i again, row 4i+j in lane j.
+// The scratch holds each span of a slot in row order, or in quad order:
+// row 4i+j at word 8j+i, so that lane j holds rows j, j+4, ..., j+28. Quad
+// order is what the turn leaves when register i holds rows 4i..4i+3, which
+// a whole load gives for rows of eight slots; and the turn back of eight
+// such slots leaves rows 4i..4i+3 in register i again, row 4i+j in lane j.
+// Row order spares channels of one place a permute where no channel turns
+// back.
+enum class ScratchOrder { kRows, kQuads };
+
 constexpr uint32_t quad_position(uint32_t row) { return 8 * (row % 4) + row / 4; }
+
+ScratchOrder scratch_order(const SlotPlan& plan) {
+    if (plan.row_words == kGroupSlots) return ScratchOrder::kQuads;
+    for (int i = 0; i < plan.channel_count; ++i) {
+        const uint32_t places = plan.channels[i].places;
+        if (places > kGroupSlots || !std::has_single_bit(places)) return ScratchOrder::kQuads;
+    }
+    return ScratchOrder::kRows;
+}
 
 alignas(64) constexpr std::array<uint16_t, kSpanRows> kFromQuadOrder = [] {
     std::array<uint16_t, kSpanRows> v{};
@@ -107,7 +121,7 @@ alignas(64) constexpr std::array<uint16_t, kSpanRows> kFromQuadOrder = [] {
     return v;
 }();
 
-template <StepShape kShape, bool kWholeRows>
+template <StepShape kShape, ScratchOrder kOrder, bool kWholeRows>
 KAVREL_AVX512GFNI void turn_groups(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
     const size_t row_bytes = 2 * size_t{row_words};
     for (uint32_t g = 0; g < row_words / kGroupSlots; ++g)
@@ -115,8 +129,14 @@ KAVREL_AVX512GFNI void turn_groups(const uint8_t* rows, uint32_t row_words, cons
             const uint8_t* at = rows + kSpanRows * h * row_bytes + 2 * kGroupSlots * g;
             __m512i x[8];
             for (int i = 0; i < 8; ++i) {
-                const uint8_t* four_rows = at + 4 * i * row_bytes;
-                x[i] = apply_step<kShape>(kWholeRows ? _mm512_loadu_si512(four_rows) : load_lanes(four_rows, row_bytes), s);
+                __m512i v;
+                if constexpr (kOrder == ScratchOrder::kRows)
+                    v = load_lanes(at + i * row_bytes, 8 * row_bytes);  // rows i, i+8, i+16, i+24
+                else if constexpr (kWholeRows)
+                    v = _mm512_loadu_si512(at + 4 * i * row_bytes);
+                else
+                    v = load_lanes(at + 4 * i * row_bytes, row_bytes);
+                x[i] = apply_step<kShape>(v, s);
             }
             transpose_8x32(x);
             uint16_t* slots = scratch + kGroupSlots * g * kSlotBlockRows + kSpanRows * h;
@@ -124,12 +144,12 @@ KAVREL_AVX512GFNI void turn_groups(const uint8_t* rows, uint32_t row_words, cons
         }
 }
 
-template <StepShape kShape>
+template <StepShape kShape, ScratchOrder kOrder>
 KAVREL_AVX512GFNI void turn_block(const uint8_t* rows, uint32_t row_words, const WideStep& s, uint16_t* scratch) {
-    if (row_words == kGroupSlots)
-        turn_groups<kShape, true>(rows, row_words, s, scratch);
+    if (kOrder == ScratchOrder::kQuads && row_words == kGroupSlots)
+        turn_groups<kShape, kOrder, true>(rows, row_words, s, scratch);
     else
-        turn_groups<kShape, false>(rows, row_words, s, scratch);
+        turn_groups<kShape, kOrder, false>(rows, row_words, s, scratch);
 }
 
 // Element i of zip(a, b): element i / 2 of a (i even) or of b (i odd),
@@ -176,6 +196,7 @@ KAVREL_AVX512GFNI inline void zip_round(__m512i (&v)[P]) {
 struct PlainSink {
     uint16_t* out;
     KAVREL_AVX512GFNI void put(__m512i v) {
+        _mm_prefetch(reinterpret_cast<const char*>(out + 8 * kSpanRows), _MM_HINT_ET0);
         _mm512_storeu_si512(out, v);
         out += kSpanRows;
     }
@@ -223,12 +244,12 @@ private:
 };
 
 // One channel of P places (2, 4 or 8): each span's slots zipped into rows.
-template <int P, class Sink>
+template <int P, ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& out) {
     for (uint32_t h = 0; h < kSpans; ++h) {
         __m512i v[P];
         for (int p = 0; p < P; ++p) v[p] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
-        zip_round<uint16_t, P, 1, true>(v);
+        zip_round<uint16_t, P, 1, kOrder == ScratchOrder::kQuads>(v);
         if constexpr (P >= 4) zip_round<uint32_t, P, 2>(v);
         if constexpr (P >= 8) zip_round<uint64_t, P, 4>(v);
         for (int p = 0; p < P; ++p) out.put(v[p]);
@@ -336,8 +357,9 @@ KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* s
     }
 }
 
-// Each channel's share of the block, to its sink.
-template <class Sink>
+// Each channel's share of the block, to its sink. In row order there are
+// only channels of 1, 2, 4 and 8 places.
+template <ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                                    const uint64_t* channel_blocks, Sink* sinks) {
     for (int i = 0; i < plan.channel_count; ++i) {
@@ -348,48 +370,64 @@ KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch
         case 1: {
             const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
             const __m512i order = _mm512_load_si512(kFromQuadOrder.data());
-            for (uint32_t h = 0; h < kSpans; ++h)
-                sink.put(_mm512_permutexvar_epi16(order, _mm512_load_si512(slot + kSpanRows * h)));
+            for (uint32_t h = 0; h < kSpans; ++h) {
+                const __m512i v = _mm512_load_si512(slot + kSpanRows * h);
+                sink.put(kOrder == ScratchOrder::kQuads ? _mm512_permutexvar_epi16(order, v) : v);
+            }
             break;
         }
-        case 2: share_zipped<2>(ch, scratch, sink); break;
-        case 4: share_zipped<4>(ch, scratch, sink); break;
-        case 8: share_zipped<8>(ch, scratch, sink); break;
-        case 16: share_group_rows<2>(ch, scratch, sink); break;
-        case 24: share_group_rows<3>(ch, scratch, sink); break;
-        case 32: share_group_rows<4>(ch, scratch, sink); break;
+        case 2: share_zipped<2, kOrder>(ch, scratch, sink); break;
+        case 4: share_zipped<4, kOrder>(ch, scratch, sink); break;
+        case 8: share_zipped<8, kOrder>(ch, scratch, sink); break;
         default:
-            if (ch.places < kGroupSlots)
-                share_few_rows(ch, scratch, sink);
-            else
-                share_rows(ch, scratch, sink);
+            if constexpr (kOrder == ScratchOrder::kQuads) {
+                if (ch.places == 16)
+                    share_group_rows<2>(ch, scratch, sink);
+                else if (ch.places == 24)
+                    share_group_rows<3>(ch, scratch, sink);
+                else if (ch.places == 32)
+                    share_group_rows<4>(ch, scratch, sink);
+                else if (ch.places < kGroupSlots)
+                    share_few_rows(ch, scratch, sink);
+                else
+                    share_rows(ch, scratch, sink);
+            }
             break;
         }
     }
 }
 
-template <StepShape kShape, class Sink>
+template <StepShape kShape, ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                const uint64_t* channel_blocks, Sink* sinks) {
     SlotScratch scratch;
     const WideStep s = wide_step(plan.word_step);
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
-        turn_block<kShape>(raw + b * block_bytes, plan.row_words, s, scratch.words);
-        share_block(plan, scratch.words, b, channel_blocks, sinks);
+        turn_block<kShape, kOrder>(raw + b * block_bytes, plan.row_words, s, scratch.words);
+        share_block<kOrder>(plan, scratch.words, b, channel_blocks, sinks);
+    }
+}
+
+template <ScratchOrder kOrder, class Sink>
+KAVREL_AVX512GFNI void deliver_in(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
+                                  const uint64_t* channel_blocks, Sink* sinks) {
+    switch (step_shape(plan.word_step)) {
+    case StepShape::kMaskFlip: return deliver<StepShape::kMaskFlip, kOrder>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kRight: return deliver<StepShape::kRight, kOrder>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kLeft: return deliver<StepShape::kLeft, kOrder>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kReverse: return deliver<StepShape::kReverse, kOrder>(plan, raw, blocks, channel_blocks, sinks);
+    case StepShape::kAny: return deliver<StepShape::kAny, kOrder>(plan, raw, blocks, channel_blocks, sinks);
     }
 }
 
 template <class Sink>
 KAVREL_AVX512GFNI void deliver_to(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                   const uint64_t* channel_blocks, Sink* sinks) {
-    switch (step_shape(plan.word_step)) {
-    case StepShape::kMaskFlip: return deliver<StepShape::kMaskFlip>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kRight: return deliver<StepShape::kRight>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kLeft: return deliver<StepShape::kLeft>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kReverse: return deliver<StepShape::kReverse>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kAny: return deliver<StepShape::kAny>(plan, raw, blocks, channel_blocks, sinks);
-    }
+    if (scratch_order(plan) == ScratchOrder::kQuads)
+        deliver_in<ScratchOrder::kQuads>(plan, raw, blocks, channel_blocks, sinks);
+    else
+        deliver_in<ScratchOrder::kRows>(plan, raw, blocks, channel_blocks, sinks);
 }
 
 KAVREL_AVX512GFNI void deliver_past_cache(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
