@@ -245,7 +245,7 @@ private:
 
 // One channel of P places (2, 4 or 8): each span's slots zipped into rows.
 template <int P, ScratchOrder kOrder, class Sink>
-KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& out) {
+KAVREL_AVX512GFNI Sink share_zipped(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink out) {
     for (uint32_t h = 0; h < kSpans; ++h) {
         __m512i v[P];
         for (int p = 0; p < P; ++p) v[p] = _mm512_load_si512(scratch + ch.slot[p] * kSlotBlockRows + kSpanRows * h);
@@ -254,6 +254,7 @@ KAVREL_AVX512GFNI void share_zipped(const SlotPlan::Channel& ch, const uint16_t*
         if constexpr (P >= 8) zip_round<uint64_t, P, 4>(v);
         for (int p = 0; p < P; ++p) out.put(v[p]);
     }
+    return out;
 }
 
 // Places 8g..8g+7 of span h's rows turned back: rows 4i..4i+3 in x[i]
@@ -271,17 +272,25 @@ KAVREL_AVX512GFNI inline void turn_back(const SlotPlan::Channel& ch, const uint1
 // places in a staging area in the first cache level, which then leaves in
 // whole vectors.
 template <class Sink>
-KAVREL_AVX512GFNI void share_few_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
-    alignas(64) uint16_t rows[kSpanRows * (kGroupSlots + 1)];
+KAVREL_AVX512GFNI Sink share_few_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink sink) {
+    // Two areas, each read a span after it was written: a load of what
+    // several stores just wrote would wait for them to land.
+    alignas(64) uint16_t rows[2][kSpanRows * (kGroupSlots + 1)];
     const uint32_t places = ch.places;
     const auto keep = static_cast<__mmask32>(((1u << places) - 1) * 0x01010101u);
-    for (uint32_t h = 0; h < kSpans; ++h) {
-        __m512i x[8];
-        turn_back(ch, scratch, h, 0, x);
-        // Rising, so that each store's words past its rows are overwritten.
-        for (uint32_t i = 0; i < 8; ++i) _mm512_storeu_si512(rows + 4 * i * places, _mm512_maskz_compress_epi16(keep, x[i]));
-        for (uint32_t p = 0; p < places; ++p) sink.put(_mm512_load_si512(rows + kSpanRows * p));
+    for (uint32_t h = 0; h <= kSpans; ++h) {
+        if (h < kSpans) {
+            __m512i x[8];
+            turn_back(ch, scratch, h, 0, x);
+            // Rising, so that each store's words past its rows are overwritten.
+            uint16_t* area = rows[h % 2];
+            for (uint32_t i = 0; i < 8; ++i)
+                _mm512_storeu_si512(area + 4 * i * places, _mm512_maskz_compress_epi16(keep, x[i]));
+        }
+        if (h > 0)
+            for (uint32_t p = 0; p < places; ++p) sink.put(_mm512_load_si512(rows[(h - 1) % 2] + kSpanRows * p));
     }
+    return sink;
 }
 
 // Which lanes of the M groups' registers make up vector n of four rows:
@@ -309,7 +318,7 @@ struct GroupAssembly {
 // 8M places: the rows leave straight from the M groups' registers, each
 // vector put together from the lanes that hold its rows.
 template <int M, class Sink>
-KAVREL_AVX512GFNI void share_group_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
+KAVREL_AVX512GFNI Sink share_group_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink sink) {
     for (uint32_t h = 0; h < kSpans; ++h) {
         __m512i x[M][8];
         for (int g = 0; g < M; ++g) turn_back(ch, scratch, h, static_cast<uint32_t>(g), x[g]);
@@ -324,6 +333,7 @@ KAVREL_AVX512GFNI void share_group_rows(const SlotPlan::Channel& ch, const uint1
                 sink.put(v);
             }
     }
+    return sink;
 }
 
 // Rows 4i+J of a span, turned back in x[i] (lane J, places 8g..8g+7), each
@@ -341,7 +351,7 @@ KAVREL_AVX512GFNI inline void store_lane_rows(const __m512i (&x)[8], uint32_t g,
 // row's share; the groups go from the last down and the rows rise, so the
 // next row's first group overwrites them later.
 template <class Sink>
-KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
+KAVREL_AVX512GFNI Sink share_rows(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink sink) {
     alignas(64) uint16_t rows[kSpanRows * kMaxBlockSlots + 8];
     const uint32_t places = ch.places;
     for (uint32_t h = 0; h < kSpans; ++h) {
@@ -355,10 +365,24 @@ KAVREL_AVX512GFNI void share_rows(const SlotPlan::Channel& ch, const uint16_t* s
         }
         for (uint32_t p = 0; p < places; ++p) sink.put(_mm512_load_si512(rows + kSpanRows * p));
     }
+    return sink;
+}
+
+// A channel of one place: its slot as it is.
+template <ScratchOrder kOrder, class Sink>
+KAVREL_AVX512GFNI Sink share_single(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink sink) {
+    const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
+    const __m512i order = _mm512_load_si512(kFromQuadOrder.data());
+    for (uint32_t h = 0; h < kSpans; ++h) {
+        const __m512i v = _mm512_load_si512(slot + kSpanRows * h);
+        sink.put(kOrder == ScratchOrder::kQuads ? _mm512_permutexvar_epi16(order, v) : v);
+    }
+    return sink;
 }
 
 // Each channel's share of the block, to its sink. In row order there are
-// only channels of 1, 2, 4 and 8 places.
+// only channels of 1, 2, 4 and 8 places. The sinks pass by value, so that
+// the vector stores, which may alias anything, leave them in registers.
 template <ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                                    const uint64_t* channel_blocks, Sink* sinks) {
@@ -367,30 +391,22 @@ KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch
         const SlotPlan::Channel& ch = plan.channels[i];
         Sink& sink = sinks[i];
         switch (ch.places) {
-        case 1: {
-            const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
-            const __m512i order = _mm512_load_si512(kFromQuadOrder.data());
-            for (uint32_t h = 0; h < kSpans; ++h) {
-                const __m512i v = _mm512_load_si512(slot + kSpanRows * h);
-                sink.put(kOrder == ScratchOrder::kQuads ? _mm512_permutexvar_epi16(order, v) : v);
-            }
-            break;
-        }
-        case 2: share_zipped<2, kOrder>(ch, scratch, sink); break;
-        case 4: share_zipped<4, kOrder>(ch, scratch, sink); break;
-        case 8: share_zipped<8, kOrder>(ch, scratch, sink); break;
+        case 1: sink = share_single<kOrder>(ch, scratch, sink); break;
+        case 2: sink = share_zipped<2, kOrder>(ch, scratch, sink); break;
+        case 4: sink = share_zipped<4, kOrder>(ch, scratch, sink); break;
+        case 8: sink = share_zipped<8, kOrder>(ch, scratch, sink); break;
         default:
             if constexpr (kOrder == ScratchOrder::kQuads) {
                 if (ch.places == 16)
-                    share_group_rows<2>(ch, scratch, sink);
+                    sink = share_group_rows<2>(ch, scratch, sink);
                 else if (ch.places == 24)
-                    share_group_rows<3>(ch, scratch, sink);
+                    sink = share_group_rows<3>(ch, scratch, sink);
                 else if (ch.places == 32)
-                    share_group_rows<4>(ch, scratch, sink);
+                    sink = share_group_rows<4>(ch, scratch, sink);
                 else if (ch.places < kGroupSlots)
-                    share_few_rows(ch, scratch, sink);
+                    sink = share_few_rows(ch, scratch, sink);
                 else
-                    share_rows(ch, scratch, sink);
+                    sink = share_rows(ch, scratch, sink);
             }
             break;
         }
