@@ -4,11 +4,11 @@
 // area that stays in the first cache level, then each channel's share of it
 // leaves in whole cache lines. Single-word stores into many channel targets
 // at once (32, often a power of two apart, so in the same cache sets) would
-// evict each other's lines between stores. With AVX-512 (and GFNI) or AVX2
-// the turning is done in vector registers with the word step fused in, for
-// any layout (channels of 2, 4 or 8 places a row interleave their slots in
-// whole vectors, others turn theirs back to rows eight places at a time);
-// the AVX-512 form also writes targets past the cache where asked.
+// evict each other's lines between stores. With AVX-512 (with VBMI2 and
+// GFNI) or AVX2 the turning is done in vector registers with the word step
+// fused in, for any layout (channels of 2, 4 or 8 places a row interleave
+// their slots in whole vectors, others turn theirs back to rows); the
+// AVX-512 form also writes targets past the cache where asked.
 // Otherwise a portable loop, for layouts whose channels all take one slot
 // of the row. Other layouts keep the row by row path.
 #pragma once

@@ -1,11 +1,13 @@
 // The block path in 512-bit registers. A block is turned eight slots by 32
-// rows at a time (rows i, i+8, i+16 and i+24 in the four lanes of register
-// i, so that in-lane transposes leave each slot's 32 rows in order), the
-// bit reversal is one Galois-field affine and a byte swap, and the step's
-// mask and flip are one ternary operation. Channels of 2, 4 or 8 places
-// zip their slots with two-source permutes; others turn their slots back
-// to rows eight places at a time. Every channel's share leaves in whole
-// vectors, so that a target written past the cache takes whole lines.
+// rows at a time (four rows to a register, so that in-lane transposes leave
+// each slot's 32 rows in a fixed order), the bit reversal is one
+// Galois-field affine and a byte swap, and the step's mask and flip are one
+// ternary operation. Channels of 2, 4 or 8 places zip their slots with
+// two-source permutes; others turn their slots back to four rows a
+// register, which channels of fewer than eight places compress to their
+// words and channels of 16, 24 or 32 places put together from their
+// groups' lanes. Every channel's share leaves in whole vectors, so that a
+// target written past the cache takes whole lines.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -370,19 +372,19 @@ KAVREL_AVX512GFNI Sink share_rows(const SlotPlan::Channel& ch, const uint16_t* s
 
 // A channel of one place: its slot as it is.
 template <ScratchOrder kOrder, class Sink>
-KAVREL_AVX512GFNI Sink share_single(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink sink) {
+KAVREL_AVX512GFNI void share_single(const SlotPlan::Channel& ch, const uint16_t* scratch, Sink& sink) {
     const uint16_t* slot = scratch + ch.slot[0] * kSlotBlockRows;
     const __m512i order = _mm512_load_si512(kFromQuadOrder.data());
     for (uint32_t h = 0; h < kSpans; ++h) {
         const __m512i v = _mm512_load_si512(slot + kSpanRows * h);
         sink.put(kOrder == ScratchOrder::kQuads ? _mm512_permutexvar_epi16(order, v) : v);
     }
-    return sink;
 }
 
 // Each channel's share of the block, to its sink. In row order there are
 // only channels of 1, 2, 4 and 8 places. The sinks pass by value, so that
-// the vector stores, which may alias anything, leave them in registers.
+// the vector stores, which may alias anything, leave them in registers;
+// but for the four vectors of one place, copying the sink costs more.
 template <ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch, uint64_t block,
                                    const uint64_t* channel_blocks, Sink* sinks) {
@@ -391,7 +393,7 @@ KAVREL_AVX512GFNI void share_block(const SlotPlan& plan, const uint16_t* scratch
         const SlotPlan::Channel& ch = plan.channels[i];
         Sink& sink = sinks[i];
         switch (ch.places) {
-        case 1: sink = share_single<kOrder>(ch, scratch, sink); break;
+        case 1: share_single<kOrder>(ch, scratch, sink); break;
         case 2: sink = share_zipped<2, kOrder>(ch, scratch, sink); break;
         case 4: sink = share_zipped<4, kOrder>(ch, scratch, sink); break;
         case 8: sink = share_zipped<8, kOrder>(ch, scratch, sink); break;
