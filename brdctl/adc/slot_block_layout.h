@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "brdctl/adc/delivery.h"
 #include "brdctl/adc/slot_delivery.h"
@@ -22,19 +23,41 @@ struct alignas(64) SlotScratch {
     uint16_t words[kMaxBlockSlots * kSlotBlockRows];
 };
 
+// A folded step's forms, for kernels built per form so that each does no
+// more than it needs: the mask and flip alone, after a shift one way, after
+// a full 16-bit reversal, or after a reversal, its drop and a shift.
+enum class StepShape { kMaskFlip, kRight, kLeft, kReverse, kReverseShift };
+
+inline StepShape step_shape(const WordStep& w) {
+    if (!w.reverse) return w.shift == 0 ? StepShape::kMaskFlip : w.shift > 0 ? StepShape::kRight : StepShape::kLeft;
+    return w.shift == 0 && w.bits == 16 ? StepShape::kReverse : StepShape::kReverseShift;
+}
+
+// Calls f with the step's form as a type's constant `value`.
+template <class F>
+void with_step_shape(const WordStep& w, F&& f) {
+    using enum StepShape;
+    switch (step_shape(w)) {
+    case kMaskFlip: return f(std::integral_constant<StepShape, kMaskFlip>{});
+    case kRight: return f(std::integral_constant<StepShape, kRight>{});
+    case kLeft: return f(std::integral_constant<StepShape, kLeft>{});
+    case kReverse: return f(std::integral_constant<StepShape, kReverse>{});
+    case kReverseShift: return f(std::integral_constant<StepShape, kReverseShift>{});
+    }
+}
+
 #ifdef KAVREL_VECTOR_KERNELS
 
-// A folded step's reversal and shift as the vector kernels' shifts take
-// them; the kernels add the mask and flip at their width.
+// The step's shifts as the vector kernels take them; the kernels add the
+// mask and flip at their width.
 struct StepShifts {
-    bool reverse, right;
+    bool right;
     __m128i drop;   // 16 - bits, after the reversal of 16
     __m128i count;  // the shift
 };
 
 inline StepShifts step_shifts(const WordStep& w) {
-    return {w.reverse, w.shift >= 0, _mm_cvtsi32_si128(16 - w.bits),
-            _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift)};
+    return {w.shift >= 0, _mm_cvtsi32_si128(16 - w.bits), _mm_cvtsi32_si128(w.shift >= 0 ? w.shift : -w.shift)};
 }
 
 #endif

@@ -78,10 +78,13 @@ KAVREL_AVX2 inline __m256i reverse_words(__m256i v) {
     return _mm256_shuffle_epi8(v, swap);
 }
 
-template <bool kShifts>
+template <StepShape kShape>
 KAVREL_AVX2 inline __m256i apply_step(__m256i v, const VectorStep& s) {
-    if constexpr (kShifts) {
-        if (s.shifts.reverse) v = _mm256_srl_epi16(reverse_words(v), s.shifts.drop);
+    if constexpr (kShape == StepShape::kRight) v = _mm256_srl_epi16(v, s.shifts.count);
+    if constexpr (kShape == StepShape::kLeft) v = _mm256_sll_epi16(v, s.shifts.count);
+    if constexpr (kShape == StepShape::kReverse) v = reverse_words(v);
+    if constexpr (kShape == StepShape::kReverseShift) {
+        v = _mm256_srl_epi16(reverse_words(v), s.shifts.drop);
         v = s.shifts.right ? _mm256_srl_epi16(v, s.shifts.count) : _mm256_sll_epi16(v, s.shifts.count);
     }
     return _mm256_xor_si256(_mm256_and_si256(v, s.and_mask), s.xor_mask);
@@ -111,7 +114,7 @@ KAVREL_AVX2 inline __m256i load_row_pair(const uint8_t* low, const uint8_t* high
     return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
-template <bool kShifts>
+template <StepShape kShape>
 KAVREL_AVX2 void turn_block_avx2(const uint8_t* rows, uint32_t row_words, const VectorStep& s, uint16_t* scratch) {
     const size_t row_bytes = 2 * size_t{row_words};
     for (uint32_t g = 0; g < row_words / kGroupSlots; ++g)
@@ -119,7 +122,7 @@ KAVREL_AVX2 void turn_block_avx2(const uint8_t* rows, uint32_t row_words, const 
             const uint8_t* at = rows + 16 * h * row_bytes + 2 * kGroupSlots * g;
             __m256i x[8];
             for (int i = 0; i < 8; ++i)
-                x[i] = apply_step<kShifts>(load_row_pair(at + i * row_bytes, at + (i + 8) * row_bytes), s);
+                x[i] = apply_step<kShape>(load_row_pair(at + i * row_bytes, at + (i + 8) * row_bytes), s);
             transpose_8x16(x);
             uint16_t* slots = scratch + kGroupSlots * g * kSlotBlockRows + 16 * h;
             for (int k = 0; k < 8; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(slots + k * kSlotBlockRows), x[k]);
@@ -245,14 +248,14 @@ KAVREL_AVX2 void share_block_avx2(const SlotPlan& plan, const uint16_t* scratch,
     }
 }
 
-template <bool kShifts>
+template <StepShape kShape>
 KAVREL_AVX2 void deliver_avx2(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks, const uint64_t* channel_blocks,
                   const ChunkTargets& t) {
     SlotScratch scratch;
     const VectorStep s = vector_step(plan.word_step);
     const size_t block_bytes = 2 * size_t{plan.row_words} * kSlotBlockRows;
     for (uint64_t b = 0; b < blocks; ++b) {
-        turn_block_avx2<kShifts>(raw + b * block_bytes, plan.row_words, s, scratch.words);
+        turn_block_avx2<kShape>(raw + b * block_bytes, plan.row_words, s, scratch.words);
         share_block_avx2(plan, scratch.words, b, channel_blocks, t);
     }
 }
@@ -313,14 +316,10 @@ void deliver_slot_blocks(const SlotPlan& plan, std::span<const uint8_t> raw, con
     if (blocks == 0) return;
 #ifdef KAVREL_VECTOR_KERNELS
     if (avx512) return deliver_blocks_avx512(rows, raw.data(), blocks, channel_blocks, t);
-    if (avx2) {
-        const WordStep& w = plan.word_step;
-        if (w.reverse || w.shift != 0)
-            deliver_avx2<true>(rows, raw.data(), blocks, channel_blocks, t);
-        else
-            deliver_avx2<false>(rows, raw.data(), blocks, channel_blocks, t);
-        return;
-    }
+    if (avx2)
+        return with_step_shape(plan.word_step, [&](auto shape) {
+            deliver_avx2<decltype(shape)::value>(rows, raw.data(), blocks, channel_blocks, t);
+        });
 #endif
     if (plan.table)
         deliver_portable(rows, raw.data(), blocks, channel_blocks, t, TableWordStep{plan.table});

@@ -47,22 +47,13 @@ KAVREL_AVX512GFNI inline __m512i reverse_words(__m512i v) {
     return _mm512_shuffle_epi8(v, swap);
 }
 
-// The step's forms, each with no more operations than it needs: with the
-// mask and flip alone, a shift one way, a full 16-bit reversal, or any.
-enum class StepShape { kMaskFlip, kRight, kLeft, kReverse, kAny };
-
-StepShape step_shape(const WordStep& w) {
-    if (!w.reverse) return w.shift == 0 ? StepShape::kMaskFlip : w.shift > 0 ? StepShape::kRight : StepShape::kLeft;
-    return w.shift == 0 && w.bits == 16 ? StepShape::kReverse : StepShape::kAny;
-}
-
 template <StepShape kShape>
 KAVREL_AVX512GFNI inline __m512i apply_step(__m512i v, const WideStep& s) {
     if constexpr (kShape == StepShape::kRight) v = _mm512_srl_epi16(v, s.shifts.count);
     if constexpr (kShape == StepShape::kLeft) v = _mm512_sll_epi16(v, s.shifts.count);
     if constexpr (kShape == StepShape::kReverse) v = reverse_words(v);
-    if constexpr (kShape == StepShape::kAny) {
-        if (s.shifts.reverse) v = _mm512_srl_epi16(reverse_words(v), s.shifts.drop);
+    if constexpr (kShape == StepShape::kReverseShift) {
+        v = _mm512_srl_epi16(reverse_words(v), s.shifts.drop);
         v = s.shifts.right ? _mm512_srl_epi16(v, s.shifts.count) : _mm512_sll_epi16(v, s.shifts.count);
     }
     // (v & and_mask) ^ xor_mask
@@ -430,13 +421,9 @@ KAVREL_AVX512GFNI void deliver(const SlotPlan& plan, const uint8_t* raw, uint64_
 template <ScratchOrder kOrder, class Sink>
 KAVREL_AVX512GFNI void deliver_in(const SlotPlan& plan, const uint8_t* raw, uint64_t blocks,
                                   const uint64_t* channel_blocks, Sink* sinks) {
-    switch (step_shape(plan.word_step)) {
-    case StepShape::kMaskFlip: return deliver<StepShape::kMaskFlip, kOrder>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kRight: return deliver<StepShape::kRight, kOrder>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kLeft: return deliver<StepShape::kLeft, kOrder>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kReverse: return deliver<StepShape::kReverse, kOrder>(plan, raw, blocks, channel_blocks, sinks);
-    case StepShape::kAny: return deliver<StepShape::kAny, kOrder>(plan, raw, blocks, channel_blocks, sinks);
-    }
+    with_step_shape(plan.word_step, [&](auto shape) {
+        deliver<decltype(shape)::value, kOrder>(plan, raw, blocks, channel_blocks, sinks);
+    });
 }
 
 template <class Sink>
