@@ -1,6 +1,9 @@
 // Pattern conversion of a large two-column text file: text MB/s, next to
-// reading the same file, a plain fscanf("%d") loop over it and memcpy of
-// the same bytes, all in the same run.
+// reading the same file, reading it while writing an output of the
+// converted file's size (the conversion without its parsing; its ratio to
+// reading is the best ratio_to_read any parser could reach), a plain
+// fscanf("%d") loop over it and memcpy of the same bytes, all in the same
+// run.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,10 +45,16 @@ void BM_ConvertTwoColumnText(benchmark::State& state) {
                                                   none.names.data(), none.values.data());
         },
         {{"read", [&] { bench::read_whole_file(path, buffer); }},
+         {"read_write",
+          [&] {
+              const fs::path converted = folder / "DAC_test.bin";
+              bench::read_and_write_file(path, folder / "unparsed.bin", file_size(converted), buffer);
+          }},
          {"fscanf", [&] { sink += bench::fscanf_loop(path); }},
          bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
     benchmark::DoNotOptimize(sink);
     if (lines <= 0) state.SkipWithError("the conversion failed");
+    state.counters["unparsed_ratio_to_read"] = state.counters["read_write_MBps"] / state.counters["read_MBps"];
     state.counters["text_MiB"] = static_cast<double>(bytes) / (1 << 20);
     state.counters["lines"] = lines;
 }

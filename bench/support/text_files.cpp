@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -29,6 +30,28 @@ void read_whole_file(const std::string& path, std::vector<char>& buffer) {
     const FileHandle file(std::fopen(path.c_str(), "rb"));
     std::FILE* f = file.get();
     while (std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) benchmark::ClobberMemory();
+}
+
+void read_and_write_file(const std::string& path, const std::filesystem::path& output, size_t output_bytes,
+                         std::vector<char>& buffer) {
+    const std::filesystem::path part = output.string() + ".part";
+    {
+        const FileHandle in(std::fopen(path.c_str(), "rb"));
+        const FileHandle out(std::fopen(part.c_str(), "wb"));
+        const size_t file_bytes = std::filesystem::file_size(path);
+        size_t got = 0;
+        // Each read's share of the output written after it, as the
+        // conversion writes its blocks.
+        for (size_t n, written = 0; (n = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0;) {
+            got += n;
+            for (const size_t upto = output_bytes * got / file_bytes; written < upto;) {
+                const size_t k = std::min(upto - written, buffer.size());
+                std::fwrite(buffer.data(), 1, k, out.get());
+                written += k;
+            }
+        }
+    }
+    std::filesystem::rename(part, output);
 }
 
 int64_t fscanf_loop(const std::string& path) {
