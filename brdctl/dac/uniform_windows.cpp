@@ -31,8 +31,32 @@ KAVREL_VECTOR_CODE_BEGIN
 
 namespace {
 
-KAVREL_AVX512VBMI2 TextMasks window_masks(const char* window, std::string_view delimiters) {
-    return masks_of(avx512_classes(window, delimiters));
+// Digits that are no delimiters.
+KAVREL_AVX512VBMI2 uint64_t digits_in(__m512i v, const Avx512Delimiters& set) {
+    return avx512_digits_in(v) & ~avx512_delimiters_in(v, set);
+}
+
+// What the scan needs of a window: the last digits of its numbers, its
+// line feeds, and the characters no simple line has there
+// (unsimple_characters, from the classes of the characters before and
+// after each one).
+struct NeighbourClasses {
+    uint64_t last_digit, line_feed, bad;
+};
+
+KAVREL_AVX512VBMI2 NeighbourClasses neighbour_classes(const char* window, const Avx512Delimiters& set) {
+    const __m512i v = _mm512_loadu_si512(window);
+    const __m512i before = _mm512_loadu_si512(window - 1);
+    const __m512i after = _mm512_loadu_si512(window + 1);
+    const uint64_t line_feed = avx512_equal(v, '\n');
+    const uint64_t delimiter = avx512_delimiters_in(v, set);  // a line feed in the set is still one
+    const uint64_t digit = digits_in(v, set);
+    const uint64_t sign = (avx512_equal(v, '-') | avx512_equal(v, '+')) & ~delimiter;
+    const uint64_t other = ~(line_feed | delimiter | digit | sign);
+    const uint64_t digit_after = digits_in(after, set);
+    const uint64_t separated = avx512_equal(before, '\n') | avx512_delimiters_in(before, set);
+    const uint64_t line_end = avx512_equal(v, '\r') & avx512_equal(after, '\n');
+    return {digit & ~digit_after, line_feed, (other & ~line_end) | (sign & ~(digit_after & separated))};
 }
 
 // The positions of the set bits, plus `offset`, appended at out[count]: the
@@ -92,30 +116,32 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
                                                        std::string_view delimiters, uint32_t* ends,
                                                        size_t numbers_limit, uint32_t* feeds) {
     WindowPositions p;
+    const Avx512Delimiters set = avx512_delimiters(delimiters);
     const char* window = first;
     const char* line_in_progress = first;
-    TextMasks cur = window_masks(window, delimiters), next = window_masks(window + 64, delimiters);
-    uint64_t separator_before = 1;  // what precedes a line start ends an item
-    while (p.numbers <= numbers_limit) {
-        const uint64_t bad = unsimple_characters(cur, next, separator_before);
+    size_t numbers = 0, line_feeds = 0;
+    // The character before each one and after it come from loads one byte
+    // off, not from the masks of the windows beside: nothing is carried from
+    // one window to the next, and the masks stay in mask registers. The one
+    // before the first line is its line feed.
+    while (numbers <= numbers_limit) {
+        const NeighbourClasses c = neighbour_classes(window, set);
         const auto offset = static_cast<uint32_t>(window - first);
-        const uint64_t last_digits = cur.digit & ~(cur.digit >> 1 | next.digit << 63);
-        append_positions(last_digits, offset, ends, p.numbers);
-        append_positions(cur.line_feed, offset, feeds, p.line_feeds);
-        if (bad != 0) {
-            p.first_bad = offset + static_cast<uint32_t>(std::countr_zero(bad));
+        append_positions(c.last_digit, offset, ends, numbers);
+        append_positions(c.line_feed, offset, feeds, line_feeds);
+        if (c.bad != 0) {
+            p.first_bad = offset + static_cast<uint32_t>(std::countr_zero(c.bad));
             break;
         }
         // From the mask, not from the positions just stored.
-        if (cur.line_feed) line_in_progress = window + 64 - std::countl_zero(cur.line_feed);
+        if (c.line_feed) line_in_progress = window + 64 - std::countl_zero(c.line_feed);
         window += 64;
-        if (p.line_feeds >= max_lines || window >= safe_end ||
+        if (line_feeds >= max_lines || window >= safe_end ||
             window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
             break;
-        separator_before = (cur.delimiter | cur.line_feed) >> 63;
-        cur = next;
-        next = window_masks(window + 64, delimiters);
     }
+    p.numbers = numbers;
+    p.line_feeds = line_feeds;
     return p;
 }
 

@@ -29,8 +29,8 @@ bool vector_window_scan();
 // The scan in AVX-512 registers, the positions compressed out of the masks:
 // the same positions as the reader's scalar scan. `delimiters` at most
 // eight; ends[] holds at least numbers_limit + kWindowRoom entries, feeds[]
-// max_lines + kWindowRoom; the characters up to 128 past safe_end must be
-// readable.
+// max_lines + kWindowRoom; the line feed before `first` and the characters
+// up to 128 past safe_end must be readable.
 WindowPositions scan_windows_avx512(const char* first, const char* safe_end, size_t max_lines,
                                     std::string_view delimiters, uint32_t* ends, size_t numbers_limit,
                                     uint32_t* feeds);
