@@ -42,12 +42,18 @@ inline TextMasks masks_of(const TextClasses& r) {
 
 // Characters no simple line has: a simple line holds digits, delimiters and
 // line feeds, a sign only right before a digit and right after a delimiter
-// or a line start, a carriage return only right before a line feed.
+// or a line start, a carriage return only right before a line feed. Bit i
+// of the neighbour masks tells of the character after (or before) text[i].
+inline uint64_t unsimple_characters(const TextMasks& cur, uint64_t digit_after, uint64_t separated_before,
+                                    uint64_t line_feed_after) {
+    const uint64_t line_end = cur.carriage_return & line_feed_after;
+    return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated_before));
+}
+// The same with the neighbours taken from the masks of the windows beside.
 inline uint64_t unsimple_characters(const TextMasks& cur, const TextMasks& next, uint64_t separator_before) {
-    const uint64_t digit_after = cur.digit >> 1 | next.digit << 63;
-    const uint64_t separated = (cur.delimiter | cur.line_feed) << 1 | separator_before;
-    const uint64_t line_end = cur.carriage_return & (cur.line_feed >> 1 | next.line_feed << 63);
-    return (cur.other & ~line_end) | (cur.sign & ~(digit_after & separated));
+    return unsimple_characters(cur, cur.digit >> 1 | next.digit << 63,
+                               (cur.delimiter | cur.line_feed) << 1 | separator_before,
+                               cur.line_feed >> 1 | next.line_feed << 63);
 }
 
 using TextKernel = VectorKernel;

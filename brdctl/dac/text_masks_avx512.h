@@ -39,17 +39,20 @@ KAVREL_AVX512BW inline uint64_t avx512_digits_in(__m512i v) {
     return _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
 }
 
-// `set` at most eight delimiters.
-KAVREL_AVX512BW inline TextClasses avx512_classes(const char* text, std::string_view set) {
-    const __m512i v = _mm512_loadu_si512(text);
+KAVREL_AVX512BW inline TextClasses avx512_classes(__m512i v, const Avx512Delimiters& set) {
     TextClasses r{};
     r.line_feed = avx512_equal(v, '\n');
     r.digit = avx512_digits_in(v);
-    r.delimiter = avx512_delimiters_in(v, avx512_delimiters(set));
+    r.delimiter = avx512_delimiters_in(v, set);
     r.minus = avx512_equal(v, '-');
     r.plus_or_minus = r.minus | avx512_equal(v, '+');
     r.carriage_return = avx512_equal(v, '\r');
     return r;
+}
+
+// `set` at most eight delimiters.
+KAVREL_AVX512BW inline TextClasses avx512_classes(const char* text, std::string_view set) {
+    return avx512_classes(_mm512_loadu_si512(text), avx512_delimiters(set));
 }
 
 }  // namespace kavrel::brdctl

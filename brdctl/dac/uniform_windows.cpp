@@ -31,32 +31,22 @@ KAVREL_VECTOR_CODE_BEGIN
 
 namespace {
 
-// Digits that are no delimiters.
-KAVREL_AVX512VBMI2 uint64_t digits_in(__m512i v, const Avx512Delimiters& set) {
-    return avx512_digits_in(v) & ~avx512_delimiters_in(v, set);
-}
-
 // What the scan needs of a window: the last digits of its numbers, its
-// line feeds, and the characters no simple line has there
-// (unsimple_characters, from the classes of the characters before and
-// after each one).
+// line feeds, and the characters no simple line has there, with the
+// characters before and after each one from loads a byte off.
 struct NeighbourClasses {
     uint64_t last_digit, line_feed, bad;
 };
 
 KAVREL_AVX512VBMI2 NeighbourClasses neighbour_classes(const char* window, const Avx512Delimiters& set) {
-    const __m512i v = _mm512_loadu_si512(window);
+    const TextMasks cur = masks_of(avx512_classes(_mm512_loadu_si512(window), set));
     const __m512i before = _mm512_loadu_si512(window - 1);
     const __m512i after = _mm512_loadu_si512(window + 1);
-    const uint64_t line_feed = avx512_equal(v, '\n');
-    const uint64_t delimiter = avx512_delimiters_in(v, set);  // a line feed in the set is still one
-    const uint64_t digit = digits_in(v, set);
-    const uint64_t sign = (avx512_equal(v, '-') | avx512_equal(v, '+')) & ~delimiter;
-    const uint64_t other = ~(line_feed | delimiter | digit | sign);
-    const uint64_t digit_after = digits_in(after, set);
+    // Digits are never line feeds, so a digit that is a delimiter is one.
+    const uint64_t digit_after = avx512_digits_in(after) & ~avx512_delimiters_in(after, set);
     const uint64_t separated = avx512_equal(before, '\n') | avx512_delimiters_in(before, set);
-    const uint64_t line_end = avx512_equal(v, '\r') & avx512_equal(after, '\n');
-    return {digit & ~digit_after, line_feed, (other & ~line_end) | (sign & ~(digit_after & separated))};
+    const uint64_t bad = unsimple_characters(cur, digit_after, separated, avx512_equal(after, '\n'));
+    return {cur.digit & ~digit_after, cur.line_feed, bad};
 }
 
 // The positions of the set bits, plus `offset`, appended at out[count]: the
