@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "kavrel/brdctl.h"
@@ -47,8 +48,9 @@ void BM_ConvertTwoColumnText(benchmark::State& state) {
         {{"read", [&] { bench::read_whole_file(path, buffer); }},
          {"read_write",
           [&] {
-              const fs::path converted = folder / "DAC_test.bin";
-              bench::read_and_write_file(path, folder / "unparsed.bin", file_size(converted), buffer);
+              std::error_code none_yet;  // a failed conversion leaves no output
+              const uintmax_t converted = fs::file_size(folder / "DAC_test.bin", none_yet);
+              bench::read_and_write_file(path, folder / "unparsed.bin", none_yet ? 0 : converted, buffer);
           }},
          {"fscanf", [&] { sink += bench::fscanf_loop(path); }},
          bench::memcpy_reference({copy.data(), from.data(), copy.size()}, bytes)});
