@@ -109,16 +109,13 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
     const Avx512Delimiters set = avx512_delimiters(delimiters);
     const char* window = first;
     const char* line_in_progress = first;
-    size_t numbers = 0, line_feeds = 0;
-    // The character before each one and after it come from loads one byte
-    // off, not from the masks of the windows beside: nothing is carried from
-    // one window to the next, and the masks stay in mask registers. The one
-    // before the first line is its line feed.
-    while (numbers <= numbers_limit) {
+    // Nothing is carried from one window to the next; the first one's
+    // character before is the line feed before `first`.
+    while (p.numbers <= numbers_limit) {
         const NeighbourClasses c = neighbour_classes(window, set);
         const auto offset = static_cast<uint32_t>(window - first);
-        append_positions(c.last_digit, offset, ends, numbers);
-        append_positions(c.line_feed, offset, feeds, line_feeds);
+        append_positions(c.last_digit, offset, ends, p.numbers);
+        append_positions(c.line_feed, offset, feeds, p.line_feeds);
         if (c.bad != 0) {
             p.first_bad = offset + static_cast<uint32_t>(std::countr_zero(c.bad));
             break;
@@ -126,12 +123,10 @@ KAVREL_AVX512VBMI2 WindowPositions scan_windows_avx512(const char* first, const 
         // From the mask, not from the positions just stored.
         if (c.line_feed) line_in_progress = window + 64 - std::countl_zero(c.line_feed);
         window += 64;
-        if (line_feeds >= max_lines || window >= safe_end ||
+        if (p.line_feeds >= max_lines || window >= safe_end ||
             window - line_in_progress >= static_cast<std::ptrdiff_t>(kPatternLineRead))
             break;
     }
-    p.numbers = numbers;
-    p.line_feeds = line_feeds;
     return p;
 }
 
